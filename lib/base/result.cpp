@@ -1,0 +1,2 @@
+// Anchors the base library; its helpers are header-only so far.
+#include "base/result.h"
