@@ -4,10 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libdeflate-dev libssl-dev libicu-dev libre2-dev nlohmann-json3-dev
   libargon2-dev libsqlite3-dev libcurl4-openssl-dev
+  # independent programs the interop tests and fixture scripts talk to
+  libreoffice-calc-nogui python3-openpyxl nodejs
 )
 
 missing=()

@@ -1,0 +1,26 @@
+// UTF-8 helpers shared by the file layer: validation and lossy decoding, in which
+// each invalid sequence becomes one U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zorv::io {
+
+// Length of the longest valid UTF-8 prefix of bytes.
+std::size_t utf8_valid_prefix(std::span<const std::uint8_t> bytes);
+
+// True when the bytes are valid UTF-8, or valid up to a multi-byte sequence cut by the end.
+bool utf8_valid_or_cut(std::span<const std::uint8_t> bytes);
+
+std::string utf8_lossy(std::span<const std::uint8_t> bytes);
+inline std::string utf8_lossy(std::string_view text) {
+    return utf8_lossy(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void utf8_append(std::string& out, char32_t code);
+
+}  // namespace zorv::io

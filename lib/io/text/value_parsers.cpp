@@ -1,0 +1,171 @@
+// Colour and length parsers shared by the readers. Malformed values give nothing,
+// so callers fall back to their defaults instead of failing a read.
+#include "io/text/value_parsers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "io/xml/xml_reader.h"
+
+namespace zorv::io {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+template <typename Float>
+std::optional<Float> parse_float(std::string_view s) {
+    if (s.starts_with("+")) {
+        s.remove_prefix(1);
+        if (s.starts_with("-") || s.starts_with("+")) return std::nullopt;
+    }
+    if (s.empty()) return std::nullopt;
+    Float value{};
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+// HLS on the 0-240 scale used by theme tints.
+struct Hls {
+    double h, l, s;
+};
+
+Hls rgb_to_hls(std::uint32_t rgb) {
+    const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double l = (mx + mn) / 2;
+    double h = 0, s = 0;
+    if (mx != mn) {
+        const double d = mx - mn;
+        s = l <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
+        if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
+        else if (mx == g) h = (b - r) / d + 2;
+        else h = (r - g) / d + 4;
+        h /= 6;
+    }
+    return {std::round(h * 240), std::round(l * 240), std::round(s * 240)};
+}
+
+double hue_channel(double p, double q, double t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 0.5) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+
+std::uint32_t hls_to_rgb(Hls c) {
+    const double h = c.h / 240, l = c.l / 240, s = c.s / 240;
+    double r = l, g = l, b = l;
+    if (s != 0) {
+        const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+        const double p = 2 * l - q;
+        r = hue_channel(p, q, h + 1.0 / 3);
+        g = hue_channel(p, q, h);
+        b = hue_channel(p, q, h - 1.0 / 3);
+    }
+    const auto channel = [](double v) {
+        return static_cast<std::uint32_t>(std::clamp(std::round(v * 255), 0.0, 255.0));
+    };
+    return channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_hex_color(std::string_view text) {
+    text = trim(text);
+    while (text.starts_with("#")) text.remove_prefix(1);
+    if (text.size() == 8) text.remove_prefix(2);  // the alpha is dropped unread
+    else if (text.size() != 6) return std::nullopt;
+    if (text.starts_with("+")) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        const int d = hex_digit(c);
+        if (d < 0) return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(d);
+    }
+    return value;
+}
+
+std::optional<float> parse_length_pt(std::string_view text) {
+    text = trim(text);
+    std::size_t unit_at = 0;
+    while (unit_at < text.size()) {
+        const char c = text[unit_at];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '%') break;
+        ++unit_at;
+    }
+    if (unit_at == text.size()) return std::nullopt;
+    const auto number = parse_float<float>(trim(text.substr(0, unit_at)));
+    if (!number) return std::nullopt;
+    const std::string_view unit = text.substr(unit_at);
+    const float v = *number;
+    if (unit == "pt") return v;
+    if (unit == "in" || unit == "inch") return v * 72.0f;
+    if (unit == "cm") return v * 72.0f / 2.54f;
+    if (unit == "mm") return v * 72.0f / 25.4f;
+    if (unit == "pc") return v * 12.0f;
+    if (unit == "px") return v * 0.75f;
+    return std::nullopt;
+}
+
+XlsxColor read_color_attrs(std::string_view attrs, const std::array<std::uint32_t, 12>& theme_colors) {
+    XlsxColor color;
+    if (auto rgb = xml_attr(attrs, "rgb")) {
+        if (auto value = parse_hex_color(*rgb)) {
+            color.rgb = *value;
+            color.kind = XlsxColorKind::Explicit;
+        }
+        return color;
+    }
+    auto theme = xml_attr(attrs, "theme");
+    if (!theme) return color;
+    std::string_view digits = trim(*theme);
+    if (digits.starts_with("+")) digits.remove_prefix(1);
+    if (digits.empty()) return color;
+    std::uint64_t index = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return color;
+        index = index * 10 + static_cast<std::uint64_t>(c - '0');
+        if (index > 11) return color;
+    }
+    // The file's first four theme indexes name dark 1, light 1, dark 2, light 2 in swapped pairs.
+    std::uint8_t slot = static_cast<std::uint8_t>(index);
+    if (slot < 4) slot ^= 1;
+    double tint = 0;
+    if (auto text = xml_attr(attrs, "tint"))
+        if (auto value = parse_float<double>(*text); value && !std::isnan(*value)) tint = std::clamp(*value, -1.0, 1.0);
+    color.kind = XlsxColorKind::Theme;
+    color.theme_slot = slot;
+    color.tint = static_cast<std::int16_t>(std::round(tint * 10000));
+    color.rgb = color_adjust_lightness(theme_colors[slot], color.tint / 10000.0);
+    return color;
+}
+
+std::uint32_t color_adjust_lightness(std::uint32_t rgb, double tint) {
+    rgb &= 0xFFFFFF;
+    if (tint == 0) return rgb;
+    Hls hls = rgb_to_hls(rgb);
+    hls.l = tint < 0 ? std::round(hls.l * (1 + tint)) : std::round(hls.l * (1 - tint) + 240 * tint);
+    hls.l = std::clamp(hls.l, 0.0, 240.0);
+    return hls_to_rgb(hls);
+}
+
+}  // namespace zorv::io

@@ -1,0 +1,50 @@
+// The Formula record a formula cell holds: a shared expression plus the row and
+// column offsets by which its relative references move for that cell, so a
+// filled block of like formulas shares one tree. Also the reference moves.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "sheet/formula/syntax_tree.h"
+
+namespace zorv::sheet {
+
+struct FormulaRecord {
+    std::shared_ptr<const FormulaExpr> expr;
+    std::int32_t row_offset = 0;
+    std::int32_t col_offset = 0;
+};
+// The shared handle cells hold; copies share, never duplicate, the expression.
+using Formula = std::shared_ptr<const FormulaRecord>;
+
+// A new Formula with offsets (0, 0).
+Formula formula_from_expr(FormulaExpr expr);
+// The formula as it reads in its cell: the shared expression moved by its
+// offsets (a plain copy when they are zero).
+FormulaExpr formula_cell_expr(const Formula& formula);
+// A Formula sharing `formula`'s expression with offsets moved by the distances,
+// when the sums fit 32 bits and that reads exactly as `moved`; else nothing.
+std::optional<Formula> formula_share_offset(const Formula& formula, std::int32_t row_distance,
+                                            std::int32_t col_distance, const FormulaExpr& moved);
+
+// Per-node moves, for use with expr_visit_refs. Relative parts move by the
+// offset; Cols ranges move only columns, Rows ranges only rows.
+// Bounded: a part leaving the grid turns the node into #REF!.
+void move_refs_bounded(FormulaExpr& node, std::int64_t row_offset, std::int64_t col_offset);
+// Wrapping: parts wrap around the grid edges; never fails.
+void move_refs_wrapping(FormulaExpr& node, std::int64_t row_offset, std::int64_t col_offset);
+// Sets `has_relative` when the node has a relative part (Structured ignored).
+void note_relative_refs(const FormulaExpr& node, bool& has_relative);
+
+// Whole-tree forms of the moves.
+// ref_shift: moves every reference of `expr` with the bounded move.
+void ref_shift(FormulaExpr& expr, std::int64_t row_offset, std::int64_t col_offset);
+// A copy of `expr` with every reference moved with the wrapping move.
+FormulaExpr expr_rebase_relative(FormulaExpr expr, std::int64_t row_offset,
+                                 std::int64_t col_offset);
+// True when some reference has a relative part.
+bool expr_has_relative_ref(const FormulaExpr& expr);
+
+}  // namespace zorv::sheet

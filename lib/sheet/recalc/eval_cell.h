@@ -1,0 +1,24 @@
+// Evaluating one formula cell for recalculation: opens the thread's evaluation
+// scope, runs the evaluator with the workbook as its source and applies the
+// workbook-level rules to the raw result (empty -> 0, cancellation noise -> 0,
+// precision as displayed, keeping a loaded value the program cannot compute).
+#pragma once
+
+#include "sheet/recalc/dependencies.h"
+#include "sheet/value/value.h"
+
+namespace zorv::sheet {
+
+struct Workbook;
+
+// The value of the formula at `cell`; Empty when the cell is missing or holds
+// no formula. Reads the workbook only, so many threads may evaluate at once.
+// The sheet index must be valid.
+Value eval_cell(const Workbook& workbook, SheetCell cell);
+
+// Exact equality as recalculation compares results: same tag; numbers by IEEE
+// equality (NaN never equal, 0 == -0); texts byte for byte; arrays element by
+// element with the same shape; lambdas by parameters, body and captures.
+bool value_eq(const Value& a, const Value& b);
+
+}  // namespace zorv::sheet

@@ -1,0 +1,393 @@
+// The evaluation order of one recalculation pass: a graph over the listed
+// formula cells (cell edges, one node per distinct area precedent), a ready
+// queue in topological order, read tracking for volatile formulas whose
+// references are only known while evaluating, parallel evaluation of large
+// ready batches, and a deadline after which cells are left stale.
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "sheet/recalc/cycles.h"
+#include "sheet/recalc/eval_cell.h"
+#include "sheet/recalc/eval_order.h"
+#include "sheet/recalc/large_stack.h"
+#include "sheet/recalc/spill.h"
+#include "sheet/workbook/workbook.h"
+
+namespace zorv::sheet {
+
+namespace {
+
+std::atomic<std::uint64_t> g_evaluation_pass{0};
+
+using Clock = std::chrono::steady_clock;
+
+struct AreaKey {
+    std::uint32_t sheet, first_row, first_col, last_row, last_col;
+    bool operator==(const AreaKey&) const = default;
+};
+
+struct AreaKeyHash {
+    std::size_t operator()(const AreaKey& key) const {
+        std::uint64_t h = 0;
+        for (std::uint32_t field : {key.sheet, key.first_row, key.first_col, key.last_row, key.last_col}) {
+            h = (((h << 5) | (h >> 59)) ^ field) * 0x517cc1b727220a95ULL;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+
+struct AreaNode {
+    std::vector<std::uint32_t> dependents;
+    std::uint32_t remaining = 0;
+};
+
+// A result waiting to be stored; no value marks a cell skipped after the deadline.
+struct PassResult {
+    std::uint32_t index;
+    std::optional<Value> value;
+};
+
+// The last used row and column of a sheet, none for a sheet without cells.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> used_extent_of(const Sheet& sheet) {
+    std::optional<std::uint32_t> last_row;
+    std::optional<std::uint32_t> last_col;
+    for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
+        auto row = column_last_row(sheet.columns[c]);
+        if (!row) continue;
+        last_row = std::max(last_row.value_or(0), *row);
+        last_col = static_cast<std::uint32_t>(c);
+    }
+    if (!last_row) return std::nullopt;
+    return std::make_pair(*last_row, *last_col);
+}
+
+class EvaluationPass {
+public:
+    EvaluationPass(Workbook& workbook, std::span<const SheetCell> cells, const FormulaPrecedents& precedents,
+                   std::chrono::milliseconds time_limit, std::vector<SheetCell>& changed)
+        : workbook_(workbook), cells_(cells), precedents_(precedents), time_limit_(time_limit), changed_(changed),
+          in_degree_(cells.size(), 0) {}
+
+    void run() {
+        build_graph();
+        choose_mode();
+        main_loop();
+        if (tracking_) {
+            std::lock_guard lock(workbook_.read_probe.mutex);
+            workbook_.read_probe.enabled = false;
+            workbook_.read_probe.pending.clear();
+            workbook_.read_probe.hit_cell.reset();
+        }
+        if (finished_ < cells_.size()) settle_unfinished();
+    }
+
+private:
+    void build_graph() {
+        const std::uint32_t n = static_cast<std::uint32_t>(cells_.size());
+        index_.reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i) index_[cells_[i]] = i;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> cell_edges;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> member_edges;
+        std::unordered_map<AreaKey, std::uint32_t, AreaKeyHash> area_cache;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            for (const PrecedentRef& ref : precedent_slice(precedents_, i)) {
+                if (ref.kind == PrecedentKind::Cell) {
+                    auto found = index_.find(SheetCell{ref.sheet, ref.first_row, ref.first_col});
+                    if (found == index_.end()) continue;
+                    cell_edges.emplace_back(found->second, i);
+                    ++in_degree_[i];
+                    continue;
+                }
+                const AreaKey key{ref.sheet, ref.first_row, ref.first_col, ref.last_row, ref.last_col};
+                auto [slot, inserted] = area_cache.try_emplace(key, static_cast<std::uint32_t>(areas_.size()));
+                if (inserted) {
+                    const std::uint32_t node = slot->second;
+                    areas_.emplace_back();
+                    const std::vector<std::uint32_t> members = area_members(ref);
+                    areas_[node].remaining = static_cast<std::uint32_t>(members.size());
+                    for (std::uint32_t m : members) member_edges.emplace_back(m, node);
+                }
+                AreaNode& area = areas_[slot->second];
+                if (area.remaining != 0) {
+                    area.dependents.push_back(i);
+                    ++in_degree_[i];
+                }
+            }
+        }
+        cell_adjacency_ = adjacency_from_edges(n, cell_edges);
+        member_adjacency_ = adjacency_from_edges(n, member_edges);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (in_degree_[i] == 0) ready_.push_back(i);
+        }
+    }
+
+    const std::optional<std::pair<std::uint32_t, std::uint32_t>>& sheet_extent(std::uint32_t sheet) {
+        auto [it, inserted] = extents_.try_emplace(sheet);
+        if (inserted && sheet < workbook_.sheets.size()) it->second = used_extent_of(workbook_.sheets[sheet]);
+        return it->second;
+    }
+
+    // The listed formula cells inside an area, clipped to the sheet's used
+    // extent; found through the input list or the column storage, whichever
+    // is cheaper.
+    std::vector<std::uint32_t> area_members(const PrecedentRef& ref) {
+        std::vector<std::uint32_t> members;
+        if (ref.sheet >= workbook_.sheets.size()) return members;
+        const auto& extent = sheet_extent(ref.sheet);
+        if (!extent) return members;
+        const std::uint32_t last_row = std::min(ref.last_row, extent->first);
+        const std::uint32_t last_col = std::min(ref.last_col, extent->second);
+        if (ref.first_row > last_row || ref.first_col > last_col) return members;
+        const std::uint64_t rows = std::uint64_t{last_row} - ref.first_row + 1;
+        const std::uint64_t cols = std::uint64_t{last_col} - ref.first_col + 1;
+        if (rows * cols > 4 * std::uint64_t{cells_.size()}) {
+            for (std::uint32_t i = 0; i < cells_.size(); ++i) {
+                const SheetCell& c = cells_[i];
+                if (c.sheet == ref.sheet && c.row >= ref.first_row && c.row <= last_row && c.col >= ref.first_col &&
+                    c.col <= last_col) {
+                    members.push_back(i);
+                }
+            }
+            return members;
+        }
+        const Sheet& sheet = workbook_.sheets[ref.sheet];
+        for (std::uint32_t col = ref.first_col; col <= last_col && col < sheet.columns.size(); ++col) {
+            column_for_each_in_rows(sheet.columns[col], ref.first_row, last_row,
+                                    [&](std::uint32_t row, const CellEntry& entry) {
+                                        if (!content_is_formula(entry.content)) return;
+                                        auto found = index_.find(SheetCell{ref.sheet, row, col});
+                                        if (found != index_.end()) members.push_back(found->second);
+                                    });
+        }
+        return members;
+    }
+
+    void choose_mode() {
+        if (!workbook_.volatile_cells.empty()) {
+            for (const SheetCell& cell : cells_) {
+                if (workbook_.volatile_cells.contains(cell)) {
+                    tracking_ = true;
+                    break;
+                }
+            }
+        }
+        if (tracking_) {
+            pending_cells_replace(workbook_, CellPosSet(cells_.begin(), cells_.end()));
+            threads_ = 1;
+        } else if (cells_.size() >= kParallelPassCells && !workbook_.macro_functions) {
+            threads_ = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxEvalThreads);
+        }
+        deadline_ = Clock::now() + time_limit_;
+    }
+
+    void main_loop() {
+        std::vector<PassResult> results;
+        while (!ready_.empty()) {
+            results.clear();
+            if (timed_out_ || Clock::now() > deadline_) {
+                timed_out_ = true;
+                for (std::uint32_t i : ready_) results.push_back(PassResult{i, std::nullopt});
+                ready_.clear();
+            } else if (threads_ >= 2 && ready_.size() >= kParallelBatchCells) {
+                std::vector<std::uint32_t> batch(ready_.begin(), ready_.end());
+                ready_.clear();
+                evaluate_batch(batch, results);
+            } else {
+                const std::uint32_t i = ready_.front();
+                ready_.pop_front();
+                const SheetCell& cell = cells_[i];
+                if (tracking_ && workbook_.volatile_cells.contains(cell)) {
+                    TrackedResult tracked = eval_cell_tracked(workbook_, cell);
+                    if (const MustWait* wait = std::get_if<MustWait>(&tracked)) {
+                        if (wait->cell == cell) {
+                            results.push_back(PassResult{i, Value::error(CellError::Circular)});
+                        } else {
+                            auto found = index_.find(wait->cell);
+                            if (found != index_.end()) waiting_[found->second].push_back(i);
+                            ++in_degree_[i];
+                            continue;
+                        }
+                    } else {
+                        results.push_back(PassResult{i, std::move(std::get<Value>(tracked))});
+                    }
+                } else {
+                    results.push_back(PassResult{i, eval_cell(workbook_, cell)});
+                }
+            }
+            for (PassResult& result : results) apply(result);
+        }
+    }
+
+    // Evaluates a ready batch on several threads; the workbook is only read
+    // until every thread has ended.
+    void evaluate_batch(const std::vector<std::uint32_t>& batch, std::vector<PassResult>& results) {
+        const std::size_t chunk_count = (batch.size() + kEvalChunkCells - 1) / kEvalChunkCells;
+        std::vector<std::vector<std::optional<Value>>> chunk_values(chunk_count);
+        std::atomic<std::size_t> next_chunk{0};
+        const Workbook& workbook = workbook_;
+        const auto deadline = deadline_;
+        run_on_large_stack_threads(threads_, [&](unsigned) {
+            for (;;) {
+                const std::size_t chunk = next_chunk.fetch_add(1, std::memory_order_relaxed);
+                if (chunk >= chunk_count) return;
+                const std::size_t begin = chunk * kEvalChunkCells;
+                const std::size_t end = std::min(begin + kEvalChunkCells, batch.size());
+                std::vector<std::optional<Value>>& values = chunk_values[chunk];
+                const bool late = Clock::now() > deadline;
+                for (std::size_t k = begin; k < end; ++k) {
+                    if (late) values.emplace_back(std::nullopt);
+                    else values.emplace_back(eval_cell(workbook, cells_[batch[k]]));
+                }
+            }
+        });
+        results.reserve(batch.size());
+        std::size_t k = 0;
+        for (auto& values : chunk_values) {
+            for (auto& value : values) {
+                if (!value) timed_out_ = true;
+                results.push_back(PassResult{batch[k++], std::move(value)});
+            }
+        }
+    }
+
+    void apply(PassResult& result) {
+        const SheetCell& cell = cells_[result.index];
+        if (tracking_) {
+            std::lock_guard lock(workbook_.read_probe.mutex);
+            workbook_.read_probe.pending.erase(cell);
+        }
+        if (!result.value) {
+            workbook_.stale_cells.insert(cell);
+        } else {
+            Value stored = spill_result(workbook_, cell, std::move(*result.value), changed_);
+            if (cell.sheet < workbook_.sheets.size()) {
+                CellEntry* entry = sheet_get_cell_mut(workbook_.sheets[cell.sheet], cell.row, cell.col);
+                if (entry) {
+                    if (auto* formula = std::get_if<FormulaContent>(&entry->content)) formula->cached = std::move(stored);
+                }
+            }
+            if (!workbook_.stale_cells.empty()) workbook_.stale_cells.erase(cell);
+        }
+        ++finished_;
+        release_dependents(result.index);
+    }
+
+    void release(std::uint32_t i) {
+        if (--in_degree_[i] == 0) ready_.push_back(i);
+    }
+
+    void release_dependents(std::uint32_t i) {
+        for (std::uint32_t k = cell_adjacency_.offsets[i]; k < cell_adjacency_.offsets[i + 1]; ++k) {
+            release(cell_adjacency_.targets[k]);
+        }
+        auto waiting = waiting_.find(i);
+        if (waiting != waiting_.end()) {
+            const std::vector<std::uint32_t> list = std::move(waiting->second);
+            waiting_.erase(waiting);
+            for (std::uint32_t j : list) release(j);
+        }
+        for (std::uint32_t k = member_adjacency_.offsets[i]; k < member_adjacency_.offsets[i + 1]; ++k) {
+            AreaNode& area = areas_[member_adjacency_.targets[k]];
+            if (--area.remaining == 0) {
+                for (std::uint32_t j : area.dependents) release(j);
+            }
+        }
+    }
+
+    void settle_unfinished() {
+        std::vector<SheetCell> unfinished;
+        for (std::uint32_t i = 0; i < cells_.size(); ++i) {
+            if (in_degree_[i] != 0) unfinished.push_back(cells_[i]);
+        }
+        if (unfinished.empty()) return;
+        std::stable_sort(unfinished.begin(), unfinished.end(), [](const SheetCell& a, const SheetCell& b) {
+            if (a.sheet != b.sheet) return a.sheet < b.sheet;
+            if (a.row != b.row) return a.row < b.row;
+            return a.col < b.col;
+        });
+        settle_unfinished_cells(workbook_, unfinished, changed_);
+    }
+
+    Workbook& workbook_;
+    std::span<const SheetCell> cells_;
+    const FormulaPrecedents& precedents_;
+    std::chrono::milliseconds time_limit_;
+    std::vector<SheetCell>& changed_;
+
+    CellPosMap<std::uint32_t> index_;
+    std::vector<std::uint32_t> in_degree_;
+    std::vector<AreaNode> areas_;
+    Adjacency cell_adjacency_;
+    Adjacency member_adjacency_;
+    std::unordered_map<std::uint32_t, std::optional<std::pair<std::uint32_t, std::uint32_t>>> extents_;
+    std::deque<std::uint32_t> ready_;
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> waiting_;
+    bool tracking_ = false;
+    unsigned threads_ = 1;
+    Clock::time_point deadline_;
+    bool timed_out_ = false;
+    std::size_t finished_ = 0;
+};
+
+}  // namespace
+
+std::uint64_t evaluation_pass_number() { return g_evaluation_pass.load(std::memory_order_relaxed); }
+
+Adjacency adjacency_from_edges(std::uint32_t count, std::span<const std::pair<std::uint32_t, std::uint32_t>> edges) {
+    Adjacency adjacency;
+    adjacency.offsets.assign(std::size_t{count} + 1, 0);
+    for (const auto& [source, target] : edges) {
+        if (source < count) ++adjacency.offsets[source + 1];
+    }
+    for (std::uint32_t s = 0; s < count; ++s) adjacency.offsets[s + 1] += adjacency.offsets[s];
+    adjacency.targets.resize(adjacency.offsets[count]);
+    std::vector<std::uint32_t> cursor(adjacency.offsets.begin(), adjacency.offsets.end() - 1);
+    for (const auto& [source, target] : edges) {
+        if (source < count) adjacency.targets[cursor[source]++] = target;
+    }
+    return adjacency;
+}
+
+void pending_cells_replace(Workbook& workbook, CellPosSet cells) {
+    std::lock_guard lock(workbook.read_probe.mutex);
+    workbook.read_probe.pending = std::move(cells);
+}
+
+TrackedResult eval_cell_tracked(Workbook& workbook, SheetCell cell) {
+    ReadProbe& probe = workbook.read_probe;
+    {
+        std::lock_guard lock(probe.mutex);
+        probe.hit_cell.reset();
+    }
+    probe.enabled = true;
+    Value value = eval_cell(workbook, cell);
+    probe.enabled = false;
+    std::optional<SheetCell> hit;
+    {
+        std::lock_guard lock(probe.mutex);
+        hit = probe.hit_cell;
+        probe.hit_cell.reset();
+    }
+    if (hit) return MustWait{*hit};
+    return value;
+}
+
+std::vector<SheetCell> recalc_order(Workbook& workbook, std::span<const SheetCell> cells,
+                                    const FormulaPrecedents* precedents, std::chrono::milliseconds time_limit) {
+    g_evaluation_pass.fetch_add(1, std::memory_order_relaxed);
+    std::vector<SheetCell> changed;
+    if (cells.empty()) return changed;
+    run_on_large_stack([&] {
+        std::optional<FormulaPrecedents> own;
+        if (!precedents) own = formula_precedents(workbook, cells);
+        EvaluationPass(workbook, cells, precedents ? *precedents : *own, time_limit, changed).run();
+    });
+    return changed;
+}
+
+}  // namespace zorv::sheet

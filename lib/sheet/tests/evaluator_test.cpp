@@ -1,0 +1,172 @@
+// The formula evaluator over an in-memory source: literals, references,
+// operators, names, array constants, the reference operators and the
+// runaway guards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sheet/functions/evaluator.h"
+#include "sheet/value/eval_state.h"
+#include "support/test_source.h"
+
+namespace zorv::sheet {
+namespace {
+
+using testing::eval_at;
+using testing::show;
+using testing::TestSource;
+
+struct Case {
+    const char* formula;
+    const char* expected;
+};
+
+void expect_cases(const TestSource& src, const std::vector<Case>& cases, std::uint32_t row = 0,
+                  std::uint32_t col = 0) {
+    for (const Case& c : cases) EXPECT_EQ(show(eval_at(src, c.formula, 0, row, col)), c.expected) << c.formula;
+}
+
+TEST(Evaluator, LiteralsOperatorsAndEmptyCells) {
+    TestSource src;
+    src.set_text("B1", "abc");
+    expect_cases(src, {
+                          {"=A1", "0"},                     // an empty cell alone reads as 0
+                          {"=A1&\"\"", "\"\""},             // operands read the stored Empty
+                          {"=A1=0", "TRUE"},
+                          {"=A1=\"\"", "TRUE"},
+                          {"=+\"x\"", "\"x\""},             // unary plus converts nothing
+                          {"=-\"x\"", "#VALUE!"},
+                          {"=-B1", "#VALUE!"},
+                          {"=50%", "0.5"},
+                          {"={1,2}%", "{0.01,0.02}"},
+                          {"=1/0", "#DIV/0!"},
+                          {"=2^10", "1024"},
+                          {"={1,2;3,4}", "{1,2;3,4}"},
+                          {"={5}", "5"},
+                          {"={1,2}+10", "{11,12}"},
+                          {"=-{1,-2}", "{-1,2}"},
+                          {"=-0", "0"},
+                          {"=\"a\"&1", "\"a1\""},
+                      });
+}
+
+TEST(Evaluator, ReferencesAndReferenceOperators) {
+    TestSource src({"Sheet1", "Data"});
+    src.set_number("A1", 1);
+    src.set_number("A2", 2);
+    src.set_number("B2", 5);
+    src.set_number("A100", 9);
+    src.set_number("C3", 7, 1);
+    expect_cases(src, {
+                          {"=Sheet9!A1", "#REF!"},
+                          {"=Data!C3", "7"},
+                          {"=data!C3", "7"},
+                          {"=A1:B2 C3:D4", "#NULL!"},
+                          {"=A1:B2 B2:C3", "5"},
+                          {"=(A1,B1)", "#VALUE!"},
+                          {"=A1:A2", "{1;2}"},
+                          {"=Data!A1:A2 A1:A2", "#VALUE!"},  // different sheets
+                      });
+    // A whole column is clipped to the used rows.
+    Value col = eval_at(src, "=A:A");
+    ASSERT_TRUE(col.is_array());
+    EXPECT_EQ(col.as_array()->rows, 100u);
+    EXPECT_EQ(col.as_array()->cols, 1u);
+}
+
+TEST(Evaluator, ImplicitIntersectionUsesTheFormulaRowOrColumn) {
+    TestSource src;
+    src.set_number("A1", 1);
+    src.set_number("A2", 2);
+    src.set_number("A3", 3);
+    EXPECT_EQ(show(eval_at(src, "=@A1:A3", 0, 1, 3)), "2");   // formula in D2
+    EXPECT_EQ(show(eval_at(src, "=@A1:A3", 0, 9, 3)), "#VALUE!");
+    EXPECT_EQ(show(eval_at(src, "=@A1:B3", 0, 1, 3)), "#VALUE!");
+}
+
+TEST(Evaluator, LargeRangesAsValues) {
+    TestSource src;
+    src.set_number("A1", 1);
+    src.set_number("BXY2001", 1);
+    // 2,000 x 2,001 cells exceed the 4,000,000 cells one array may hold,
+    // while functions still read such a range in place.
+    EXPECT_EQ(show(eval_at(src, "=A1:BXY2000")), "#NUM!");
+    EXPECT_EQ(show(eval_at(src, "=SUM(1,A1:BXY2001)")), "3");
+    // Ranges of more than 1,000,000 cells are clipped to the used area first.
+    TestSource small;
+    small.set_number("B2", 4);
+    Value clipped = eval_at(small, "=A1:ZZ100000");
+    ASSERT_TRUE(clipped.is_array());
+    EXPECT_EQ(show(clipped), "{<empty>,<empty>;<empty>,4}");
+}
+
+TEST(Evaluator, FunctionNamesAsValuesAndUnknownCalls) {
+    TestSource src;
+    EXPECT_TRUE(eval_at(src, "=SUM").is_lambda());
+    for (const char* f : {"=LET", "=LAMBDA", "=NoSuchThing"})
+        EXPECT_EQ(show(eval_at(src, f)), "#NAME?") << f;
+    EXPECT_EQ(show(eval_at(src, "=Foo(1)")), "#NAME?");
+    src.set_macro("Foo", [](std::span<const Value> args) { return Value::number(static_cast<double>(args.size()) * 10); });
+    EXPECT_EQ(show(eval_at(src, "=Foo(1,2)")), "20");
+}
+
+TEST(Evaluator, DefinedNames) {
+    TestSource src;
+    src.set_number("B5", 42);
+    src.set_number("A1", 3);
+    src.define_name("Rel", "A1");
+    src.define_name("Self", "Self+1");
+    src.define_name("Three", "1+2");
+    src.define_name("Block", "$A$1:$A$2");
+    EXPECT_EQ(show(eval_at(src, "=Rel", 0, 4, 1)), "42");  // in B5 the relative A1 means B5
+    EXPECT_EQ(show(eval_at(src, "=Rel", 0, 0, 0)), "3");
+    EXPECT_EQ(show(eval_at(src, "=Self")), "#NAME?");        // stops once 64 names are nested
+    EXPECT_EQ(show(eval_at(src, "=Three*2")), "6");
+    EXPECT_EQ(show(eval_at(src, "=SUM(Block)")), "3");
+    // A defined name does not see the LET names of the formula using it.
+    src.define_name("UsesX", "x");
+    EXPECT_EQ(show(eval_at(src, "=LET(x,1,UsesX)")), "#NAME?");
+}
+
+TEST(Evaluator, ExternalReferencesAndSpills) {
+    TestSource src;
+    src.set_external("1", "Sheet1", CellRange::cell(0, 0), Value::number(12));
+    src.set_external("1", "Sheet1", CellRange::cell(1, 0), Value{});
+    EXPECT_EQ(show(eval_at(src, "=[1]Sheet1!A1")), "12");
+    EXPECT_EQ(show(eval_at(src, "=[1]Sheet1!A2")), "0");
+    src.set_number("C1", 1);
+    src.set_number("C2", 2);
+    src.set_spill(0, 0, 2, CellRange{0, 2, 1, 2});
+    EXPECT_EQ(show(eval_at(src, "=C1#")), "{1;2}");
+    EXPECT_EQ(show(eval_at(src, "=D1#")), "#REF!");
+}
+
+TEST(Evaluator, RunawayRecursionStops) {
+    TestSource src;
+    // Through a defined name the nesting limit of names ends it.
+    src.define_name("Loop", "LAMBDA(n, Loop(n+1))");
+    EXPECT_EQ(show(eval_at(src, "=Loop(1)")), "#NAME?");
+    // A lambda handed to itself recurses until the lambda depth or the
+    // stack guard trips.
+    EXPECT_EQ(show(eval_at(src, "=LET(f, LAMBDA(g, n, g(g, n+1)), f(f, 1))")), "#NUM!");
+}
+
+TEST(Evaluator, ExhaustedBudgetGivesNum) {
+    TestSource src;
+    src.set_number("A1", 1);
+    PresetEvalLimits preset(0, std::chrono::seconds(0));
+    EXPECT_EQ(show(eval_at(src, "=1+1")), "#NUM!");
+}
+
+TEST(Evaluator, TimeLimitStopsLongEvaluation) {
+    TestSource src;
+    for (int r = 1; r <= 10; ++r) src.set_number("A" + std::to_string(r), r);
+    // A start time 31 s in the past: the next large charge empties the budget.
+    PresetEvalLimits preset(kEvalStepBudget, std::chrono::seconds(31));
+    EXPECT_EQ(show(eval_at(src, "=SUM(A1:A10)")), "55");  // small charges never read the clock
+    EXPECT_EQ(show(eval_at(src, "=SUM(A1:A5000*0)")), "#NUM!");
+}
+
+}  // namespace
+}  // namespace zorv::sheet
