@@ -137,6 +137,7 @@ bool value_eq(const Value& a, const Value& b) {
 }
 
 Value eval_cell(const Workbook& workbook, SheetCell cell) {
+    if (cell.sheet >= workbook.sheets.size()) return Value{};
     const Sheet& sheet = workbook.sheets[cell.sheet];
     const CellEntry* entry = sheet_get_cell(sheet, cell.row, cell.col);
     if (!entry) return Value{};

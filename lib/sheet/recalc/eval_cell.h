@@ -12,8 +12,8 @@ namespace zorv::sheet {
 struct Workbook;
 
 // The value of the formula at `cell`; Empty when the cell is missing or holds
-// no formula. Reads the workbook only, so many threads may evaluate at once.
-// The sheet index must be valid.
+// no formula (or the sheet does not exist). Reads the workbook only, so many
+// threads may evaluate at once.
 Value eval_cell(const Workbook& workbook, SheetCell cell);
 
 // Exact equality as recalculation compares results: same tag; numbers by IEEE

@@ -152,6 +152,16 @@ TEST(Evaluator, RunawayRecursionStops) {
     EXPECT_EQ(show(eval_at(src, "=LET(f, LAMBDA(g, n, g(g, n+1)), f(f, 1))")), "#NUM!");
 }
 
+TEST(Evaluator, DeepNestingEndsWithoutCrash) {
+    TestSource src;
+    std::string formula = "=";
+    for (int i = 0; i < 1500; ++i) formula += "-(";
+    formula += "1";
+    for (int i = 0; i < 1500; ++i) formula += ")";
+    std::string result = show(eval_at(src, formula));
+    EXPECT_TRUE(result == "1" || result == "#NUM!") << result;
+}
+
 TEST(Evaluator, ExhaustedBudgetGivesNum) {
     TestSource src;
     src.set_number("A1", 1);

@@ -104,7 +104,7 @@ double date_to_serial(int64_t year, int64_t month, int64_t day) {
     constexpr int64_t kYearLimit = 10'000'000'000'000;
     const int64_t month0 = month == std::numeric_limits<int64_t>::min() ? month : month - 1;
     __int128 y = static_cast<__int128>(year) + floor_div(month0, 12);
-    const int64_t m = month0 - floor_div(month0, 12) * 12 + 1;
+    const int64_t m = (month0 % 12 + 12) % 12 + 1;
     if (y > kYearLimit) y = kYearLimit;
     if (y < -kYearLimit) y = -kYearLimit;
     const int64_t first = days_from_civil(static_cast<int64_t>(y), m, 1);

@@ -24,6 +24,16 @@ std::string write_xlsx_worksheet(const sheet::Workbook& workbook, std::uint32_t 
                                  const sheet::Sheet& sheet, const WorksheetFragments& fragments,
                                  SharedStringTable& strings);
 
+// The part text and whether it wrote a dynamic-array formula (cm="1"), which
+// needs the package's metadata part.
+struct WorksheetPart {
+    std::string text;
+    bool uses_dynamic_arrays = false;
+};
+WorksheetPart write_xlsx_worksheet_part(const sheet::Workbook& workbook, std::uint32_t sheet_index,
+                                        const sheet::Sheet& sheet, const WorksheetFragments& fragments,
+                                        SharedStringTable& strings);
+
 // "15" or "8.43": a 32-bit float in its shortest form, never an exponent.
 std::string float32_text(float value);
 // x rounded to two decimals, halves away from zero, in single precision.

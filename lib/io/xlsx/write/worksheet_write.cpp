@@ -1,0 +1,436 @@
+// One worksheet part, built as one text in schema order: sheet properties,
+// used range, the one view, default sizes, columns, the rows with their cells,
+// merged ranges and the fragments the package writer prepared.
+#include "io/xlsx/write/worksheet_write.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "io/xlsx/write/cell_values_write.h"
+#include "io/xml/xml_escape.h"
+#include "sheet/formula/formula.h"
+#include "sheet/formula/printer.h"
+#include "sheet/style/rich_text.h"
+
+namespace zorv::io {
+
+using sheet::CellEntry;
+using sheet::Value;
+
+namespace {
+
+constexpr float kRowUnitsPerPoint = 22.0f / 15.0f;
+
+std::string color_text(std::uint32_t rgb) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out = "FF";
+    for (int shift = 20; shift >= 0; shift -= 4) out += digits[(rgb >> shift) & 0xF];
+    return out;
+}
+
+float column_chars(float units) { return std::min(round2(((units / 1.375f) - 5.0f) / 7.0f), 255.0f); }
+
+void write_sheet_pr(std::string& out, const sheet::Sheet& sheet) {
+    if (!sheet.code_name && !sheet.transition_evaluation && !sheet.tab_color) return;
+    out += "<sheetPr";
+    if (sheet.code_name) {
+        out += " codeName=\"";
+        out += xml_escape(*sheet.code_name).str();
+        out += "\"";
+    }
+    if (sheet.transition_evaluation) out += " transitionEvaluation=\"1\"";
+    out += ">";
+    if (sheet.tab_color) out += "<tabColor rgb=\"" + color_text(*sheet.tab_color) + "\"/>";
+    out += "</sheetPr>";
+}
+
+void write_dimension(std::string& out, const sheet::Sheet& sheet) {
+    const auto extent = sheet::sheet_used_extent(sheet);
+    if (!extent) return;
+    out += "<dimension ref=\"A1:" + sheet::cell_ref_a1(extent->first, extent->second) + "\"/>";
+}
+
+void write_sheet_view(std::string& out, const sheet::Workbook& workbook, std::uint32_t sheet_index,
+                      const sheet::Sheet& sheet) {
+    std::size_t selected = 0;
+    for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+        if (workbook.sheets[i].visibility == 0) {
+            selected = i;
+            break;
+        }
+    }
+    out += "<sheetViews><sheetView workbookViewId=\"0\"";
+    if (selected == sheet_index) out += " tabSelected=\"1\"";
+    const std::uint32_t fr = sheet.frozen_rows;
+    const std::uint32_t fc = sheet.frozen_cols;
+    if (fr == 0 && fc == 0) {
+        out += "/></sheetViews>";
+        return;
+    }
+    const std::uint32_t top = fr > 0 ? std::min(fr - 1, sheet.pane_top_row) : 0;
+    const std::uint32_t left = fc > 0 ? std::min(fc - 1, sheet.pane_left_col) : 0;
+    if (top != 0 || left != 0) out += " topLeftCell=\"" + sheet::cell_ref_a1(top, left) + "\"";
+    out += "><pane";
+    if (fc > 0) out += " xSplit=\"" + std::to_string(fc - left) + "\"";
+    if (fr > 0) out += " ySplit=\"" + std::to_string(fr - top) + "\"";
+    const char* pane = fr > 0 && fc > 0 ? "bottomRight" : fr > 0 ? "bottomLeft" : "topRight";
+    out += " topLeftCell=\"" + sheet::cell_ref_a1(fr, fc) + "\" activePane=\"" + pane +
+           "\" state=\"frozen\"/></sheetView></sheetViews>";
+}
+
+std::uint8_t max_level(const std::map<std::uint32_t, std::uint8_t>& levels) {
+    std::uint8_t level = 0;
+    for (const auto& [index, value] : levels) level = std::max(level, value);
+    return level;
+}
+
+void write_sheet_format(std::string& out, const sheet::Sheet& sheet) {
+    out += "<sheetFormatPr defaultRowHeight=\"";
+    out += float32_text(round2(sheet.row_heights.default_size / kRowUnitsPerPoint));
+    out += "\"";
+    if (std::fabs(sheet.col_widths.default_size - sheet::kDefaultColumnWidth) > 0.5f) {
+        out += " defaultColWidth=\"" + float32_text(column_chars(sheet.col_widths.default_size)) + "\"";
+    }
+    if (!sheet.row_outline.empty()) out += " outlineLevelRow=\"" + std::to_string(max_level(sheet.row_outline)) + "\"";
+    if (!sheet.col_outline.empty()) out += " outlineLevelCol=\"" + std::to_string(max_level(sheet.col_outline)) + "\"";
+    out += "/>";
+}
+
+void write_cols(std::string& out, const sheet::Sheet& sheet) {
+    std::vector<std::uint32_t> columns;
+    for (const auto& [index, width] : sheet.col_widths.sizes) columns.push_back(index);
+    for (const auto& [index, level] : sheet.col_outline) columns.push_back(index);
+    if (columns.empty()) return;
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    out += "<cols>";
+    for (const std::uint32_t c : columns) {
+        const std::string number = std::to_string(c + 1);
+        out += "<col min=\"" + number + "\" max=\"" + number + "\"";
+        if (const auto width = sheet.col_widths.sizes.find(c); width != sheet.col_widths.sizes.end()) {
+            if (width->second <= 0.0f) {
+                out += " width=\"0\" hidden=\"1\" customWidth=\"1\"";
+            } else {
+                out += " width=\"" + float32_text(column_chars(width->second)) + "\" customWidth=\"1\"";
+            }
+        } else {
+            out += " width=\"" + float32_text(column_chars(sheet.col_widths.default_size)) + "\"";
+        }
+        if (const auto level = sheet.col_outline.find(c); level != sheet.col_outline.end()) {
+            out += " outlineLevel=\"" + std::to_string(level->second) + "\"";
+        }
+        out += "/>";
+    }
+    out += "</cols>";
+}
+
+// ---- cells ----
+
+struct CellContext {
+    const sheet::Workbook& workbook;
+    std::uint32_t sheet_index;
+    SharedStringTable& strings;
+    std::vector<sheet::CellRange> foreign_spills;
+    bool wrote_dynamic_array = false;
+};
+
+void open_cell(std::string& out, std::uint32_t row, std::uint32_t col, std::uint32_t style) {
+    out += "<c r=\"";
+    out += sheet::cell_ref_a1(row, col);
+    out += "\"";
+    if (style != 0) out += " s=\"" + std::to_string(style) + "\"";
+}
+
+void write_shared_string(std::string& out, CellContext& context, const sheet::SharedText& text) {
+    out += " t=\"s\"><v>";
+    out += std::to_string(shared_string_register(context.strings, text));
+    out += "</v></c>";
+}
+
+void write_inline_rich_text(std::string& out, const sheet::Workbook& workbook, const CellEntry& entry,
+                            const std::string& text, const sheet::RichRuns& runs) {
+    const sheet::CellStyle& base = workbook.styles.styles.empty() || entry.style >= workbook.styles.styles.size()
+                                       ? sheet::style_table_get(workbook.styles, 0)
+                                       : workbook.styles.styles[entry.style];
+    const float base_size = base.font_size != 0 ? static_cast<float>(base.font_size) / 10.0f : 11.0f;
+    out += " t=\"inlineStr\"><is>";
+    std::size_t offset = 0;
+    for (const auto& run : runs) {
+        const std::string_view piece = std::string_view(text).substr(offset, run.len);
+        offset += run.len;
+        out += "<r>";
+        if (!sheet::rich_run_is_plain(run)) {
+            out += "<rPr>";
+            if (run.bold.value_or(base.bold)) out += "<b/>";
+            if (run.italic.value_or(base.italic)) out += "<i/>";
+            if (run.strike.value_or(base.strike)) out += "<strike/>";
+            if (run.color || base.font_color) out += "<color rgb=\"" + color_text(run.color ? *run.color : *base.font_color) + "\"/>";
+            out += "<sz val=\"" + float32_text(run.size ? *run.size : base_size) + "\"/>";
+            if (run.underline.value_or(base.underline)) out += "<u/>";
+            if (run.vert_align == 1) out += "<vertAlign val=\"superscript\"/>";
+            if (run.vert_align == 2) out += "<vertAlign val=\"subscript\"/>";
+            const std::string_view font = run.font ? std::string_view(*run.font)
+                                          : base.font_name ? std::string_view(*base.font_name)
+                                                           : std::string_view("Calibri");
+            out += "<rFont val=\"";
+            out += xml_escape(font).str();
+            out += "\"/></rPr>";
+        }
+        out += text_needs_space_preserve(piece) ? "<t xml:space=\"preserve\">" : "<t>";
+        out += xml_escape(piece).str();
+        out += "</t></r>";
+    }
+    out += "</is></c>";
+}
+
+// A constant (or a spilled value written as one).
+void write_value_cell(std::string& out, CellContext& context, const CellEntry& entry, const Value& value,
+                      bool allow_rich) {
+    switch (value.tag()) {
+    case sheet::ValueTag::Number:
+        out += "><v>" + cell_number_text(value.as_number()) + "</v></c>";
+        return;
+    case sheet::ValueTag::Bool:
+        out += value.as_bool() ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>";
+        return;
+    case sheet::ValueTag::Error:
+        out += " t=\"e\"><v>";
+        out += cell_error_file_text(value.as_error());
+        out += "</v></c>";
+        return;
+    case sheet::ValueTag::Text:
+        if (allow_rich) {
+            if (const sheet::RichRuns* runs = sheet::cell_rich_runs(entry)) {
+                write_inline_rich_text(out, context.workbook, entry, value.as_text(), *runs);
+                return;
+            }
+        }
+        write_shared_string(out, context, value.as_shared_text());
+        return;
+    default:
+        out += "/>";
+        return;
+    }
+}
+
+const char* formula_type_attr(const Value& cached) {
+    switch (cached.tag()) {
+    case sheet::ValueTag::Text: return " t=\"str\"";
+    case sheet::ValueTag::Bool: return " t=\"b\"";
+    case sheet::ValueTag::Error: return " t=\"e\"";
+    default: return "";
+    }
+}
+
+// The cached result as a formula constant, for the wrapped extension formulas.
+std::string constant_text(const Value& value) {
+    switch (value.tag()) {
+    case sheet::ValueTag::Number: return sheet::formula_number_text(value.as_number());
+    case sheet::ValueTag::Bool: return value.as_bool() ? "TRUE" : "FALSE";
+    case sheet::ValueTag::Error: return std::string(cell_error_file_text(value.as_error()));
+    case sheet::ValueTag::Text: {
+        std::string out = "\"";
+        for (char ch : value.as_text()) {
+            if (ch == '"') out += '"';
+            out += ch;
+        }
+        return out + "\"";
+    }
+    default: return "\"\"";
+    }
+}
+
+// Other programs read the cached result of a formula that uses functions the
+// format does not define through this wrapping.
+std::string dummy_function_formula(std::string_view formula_text, const Value& cached) {
+    std::string out = "IFERROR(__xludf.DUMMYFUNCTION(\"";
+    for (char ch : formula_text) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    out += "\")," + constant_text(cached) + ")";
+    return out;
+}
+
+bool calls_extension_function(const sheet::FormulaExpr& expr) {
+    std::vector<const sheet::FormulaExpr*> pending{&expr};
+    while (!pending.empty()) {
+        const sheet::FormulaExpr* node = pending.back();
+        pending.pop_back();
+        if (const auto* call = node->get_if<sheet::ExprCall>()) {
+            if (call->func >= 474 && call->func <= 502) return true;
+            for (const auto& arg : call->args) pending.push_back(&arg);
+        } else if (const auto* bin = node->get_if<sheet::ExprBinary>()) {
+            if (bin->left.get()) pending.push_back(bin->left.get());
+            if (bin->right.get()) pending.push_back(bin->right.get());
+        } else if (const auto* un = node->get_if<sheet::ExprUnary>()) {
+            if (un->operand.get()) pending.push_back(un->operand.get());
+        } else if (const auto* pct = node->get_if<sheet::ExprPercent>()) {
+            if (pct->operand.get()) pending.push_back(pct->operand.get());
+        } else if (const auto* paren = node->get_if<sheet::ExprParen>()) {
+            if (paren->inner.get()) pending.push_back(paren->inner.get());
+        } else if (const auto* array = node->get_if<sheet::ExprArray>()) {
+            for (const auto& row : array->rows)
+                for (const auto& element : row) pending.push_back(&element);
+        }
+    }
+    return false;
+}
+
+void write_formula_cell(std::string& out, CellContext& context, std::uint32_t row, std::uint32_t col,
+                        const CellEntry& entry, const sheet::FormulaContent& content) {
+    const Value& cached = content.cached;
+    out += formula_type_attr(cached);
+    if (!content.formula || !content.formula->expr) {
+        out += ">";
+        write_cached_value(out, cached);
+        out += "</c>";
+        return;
+    }
+    const sheet::FormulaExpr expr = sheet::formula_cell_expr(content.formula);
+    const std::string text = sheet::formula_file_text(expr);
+    const auto spill = context.workbook.spill_map.find(sheet::CellPos{context.sheet_index, row, col});
+    if (calls_extension_function(expr)) {
+        out += "><f>";
+        out += xml_escape(dummy_function_formula(text, cached)).str();
+        out += "</f>";
+    } else if (entry.extra && entry.extra->array_extent) {
+        const auto& extent = *entry.extra->array_extent;
+        const std::uint32_t last_row = std::min<std::uint64_t>(row + std::max(extent.rows, 1u) - 1, sheet::kLastRow);
+        const std::uint32_t last_col = std::min<std::uint64_t>(col + std::max(extent.cols, 1u) - 1, sheet::kLastCol);
+        out += "><f t=\"array\" ref=\"" + sheet::range_ref_a1({row, col, last_row, last_col}) + "\">";
+        out += xml_escape(text).str();
+        out += "</f>";
+    } else if (spill != context.workbook.spill_map.end()) {
+        const sheet::CellRange area = spill->second.blocked ? sheet::CellRange::cell(row, col) : spill->second.area;
+        out += " cm=\"1\"><f t=\"array\" ref=\"" + sheet::range_ref_a1(area) + "\">";
+        out += xml_escape(text).str();
+        out += "</f>";
+        context.wrote_dynamic_array = true;
+    } else {
+        out += "><f>";
+        out += xml_escape(text).str();
+        out += "</f>";
+    }
+    write_cached_value(out, cached);
+    out += "</c>";
+}
+
+void write_cell(std::string& out, CellContext& context, std::uint32_t row, std::uint32_t col, const CellEntry& entry) {
+    open_cell(out, row, col, entry.style);
+    switch (sheet::content_kind(entry.content)) {
+    case sheet::CellContentKind::None:
+        out += "/>";
+        return;
+    case sheet::CellContentKind::Value:
+        write_value_cell(out, context, entry, std::get<Value>(entry.content), true);
+        return;
+    case sheet::CellContentKind::Formula:
+        write_formula_cell(out, context, row, col, entry, std::get<sheet::FormulaContent>(entry.content));
+        return;
+    case sheet::CellContentKind::Spilled: {
+        const Value& value = std::get<sheet::SpilledContent>(entry.content).value;
+        const bool in_foreign = std::any_of(context.foreign_spills.begin(), context.foreign_spills.end(),
+                                            [&](const sheet::CellRange& r) { return r.contains(row, col); });
+        if (in_foreign) {
+            out += formula_type_attr(value);
+            out += "><f>";
+            out += xml_escape(dummy_function_formula("\"COMPUTED_VALUE\"", value)).str();
+            out += "</f>";
+            write_cached_value(out, value);
+            out += "</c>";
+            return;
+        }
+        write_value_cell(out, context, entry, value, false);
+        return;
+    }
+    }
+}
+
+void write_sheet_data(std::string& out, CellContext& context, const sheet::Sheet& sheet) {
+    // Cells are stored by column; the part wants them by row.
+    std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, const CellEntry*>>> rows;
+    sheet::sheet_for_each_cell(sheet, [&](std::uint32_t row, std::uint32_t col, const CellEntry& entry) {
+        rows[row].emplace_back(col, &entry);
+    });
+    for (const auto& [row, height] : sheet.row_heights.sizes) rows[row];
+    for (const auto& [row, level] : sheet.row_outline) rows[row];
+    out += "<sheetData>";
+    for (auto& [row, cells] : rows) {
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        out += "<row r=\"" + std::to_string(std::uint64_t{row} + 1) + "\"";
+        if (const auto height = sheet.row_heights.sizes.find(row); height != sheet.row_heights.sizes.end()) {
+            if (height->second <= 0.0f) {
+                out += " hidden=\"1\"";
+            } else {
+                out += " ht=\"" + float32_text(round2(height->second / kRowUnitsPerPoint)) + "\" customHeight=\"1\"";
+            }
+        }
+        if (const auto level = sheet.row_outline.find(row); level != sheet.row_outline.end()) {
+            out += " outlineLevel=\"" + std::to_string(level->second) + "\"";
+        }
+        out += ">";
+        for (const auto& [col, entry] : cells) write_cell(out, context, row, col, *entry);
+        out += "</row>";
+    }
+    out += "</sheetData>";
+}
+
+void write_merge_cells(std::string& out, const sheet::Sheet& sheet) {
+    if (sheet.merged.empty()) return;
+    out += "<mergeCells count=\"" + std::to_string(sheet.merged.size()) + "\">";
+    for (const auto& range : sheet.merged) out += "<mergeCell ref=\"" + sheet::range_ref_a1(range) + "\"/>";
+    out += "</mergeCells>";
+}
+
+}  // namespace
+
+float round2(float value) { return std::round(value * 100.0f) / 100.0f; }
+
+std::string float32_text(float value) {
+    if (!std::isfinite(value)) return "0";
+    if (value == 0.0f) return "0";
+    char buffer[128];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+std::string write_xlsx_worksheet(const sheet::Workbook& workbook, std::uint32_t sheet_index,
+                                 const sheet::Sheet& sheet, const WorksheetFragments& fragments,
+                                 SharedStringTable& strings) {
+    return write_xlsx_worksheet_part(workbook, sheet_index, sheet, fragments, strings).text;
+}
+
+WorksheetPart write_xlsx_worksheet_part(const sheet::Workbook& workbook, std::uint32_t sheet_index,
+                                        const sheet::Sheet& sheet, const WorksheetFragments& fragments,
+                                        SharedStringTable& strings) {
+    std::uint64_t cells = 0;
+    for (const auto& column : sheet.columns) cells += column.cell_count;
+    std::string out;
+    out.reserve(1024 + 40 * cells);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    out +=
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    write_sheet_pr(out, sheet);
+    write_dimension(out, sheet);
+    write_sheet_view(out, workbook, sheet_index, sheet);
+    write_sheet_format(out, sheet);
+    write_cols(out, sheet);
+    CellContext context{workbook, sheet_index, strings, foreign_array_spills(workbook, sheet_index, sheet)};
+    write_sheet_data(out, context, sheet);
+    if (sheet.auto_filter) out += "<autoFilter ref=\"" + sheet::range_ref_a1(sheet.auto_filter->range) + "\"/>";
+    write_merge_cells(out, sheet);
+    out += fragments.hyperlinks_xml;
+    out += fragments.drawing_xml;
+    out += fragments.legacy_drawing_xml;
+    out += fragments.ole_objects_xml;
+    out += "</worksheet>";
+    return WorksheetPart{std::move(out), context.wrote_dynamic_array};
+}
+
+}  // namespace zorv::io
