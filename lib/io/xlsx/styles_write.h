@@ -50,7 +50,8 @@ XfParts xf_parts_for_style(StyleFragments& fragments, const sheet::Theme& theme,
 
 // The named styles the part writes: Normal first, then every style without a
 // built-in id, and built-in styles that a cell style names or that changed.
-std::vector<const sheet::NamedCellStyle*> named_styles_to_write(const sheet::Workbook& workbook);
+// A workbook without a Normal style gets the default format under that name.
+std::vector<sheet::NamedCellStyle> named_styles_to_write(const sheet::Workbook& workbook);
 bool named_style_is_modified(const sheet::Workbook& workbook, const sheet::NamedCellStyle& style);
 
 // The complete xl/styles.xml text.

@@ -152,13 +152,15 @@ TEST(Evaluator, RunawayRecursionStops) {
     EXPECT_EQ(show(eval_at(src, "=LET(f, LAMBDA(g, n, g(g, n+1)), f(f, 1))")), "#NUM!");
 }
 
-TEST(Evaluator, DeepNestingEndsWithoutCrash) {
+TEST(Evaluator, DeepTreesEndWithoutCrash) {
+    // Deeper than the parser allows, as trees built by code may be: the stack
+    // guard ends the evaluation with #NUM! (or it completes), never a crash.
     TestSource src;
-    std::string formula = "=";
-    for (int i = 0; i < 1500; ++i) formula += "-(";
-    formula += "1";
-    for (int i = 0; i < 1500; ++i) formula += ")";
-    std::string result = show(eval_at(src, formula));
+    FormulaExpr expr = expr_number(1);
+    for (int i = 0; i < 5000; ++i) expr = expr_unary(UnaryOp::Neg, expr_paren(std::move(expr)));
+    EvalScopeGuard scope(&src, 0, 0, 0, number_locale_dot(), false);
+    EvalContext ctx = make_eval_context(src, 0, 0, 0, number_locale_dot());
+    std::string result = show(eval_formula_expr(ctx, expr));
     EXPECT_TRUE(result == "1" || result == "#NUM!") << result;
 }
 

@@ -279,20 +279,20 @@ Error refusal(Workbook& workbook, std::string message) {
 const char kProtectedMessage[] = "the change is not allowed on a protected sheet or workbook";
 
 // The sort line of a recorded sort: R.Sort Key1:=..., Order1:=..., Header:=xlNo ...
-std::string sort_record_line(const MacroRecorder& recorder, const Workbook& workbook, const SortRecordSpec& spec) {
-    std::string line = recorder_range_ref(recorder, workbook, spec.sheet, spec.range) + ".Sort ";
+std::string sort_record_line(const MacroRecorder& recorder, const Workbook& workbook, const SortRecordSpec& sort) {
+    std::string line = recorder_range_ref(recorder, workbook, sort.sheet, sort.range) + ".Sort ";
     std::vector<std::string> parts;
-    for (size_t i = 0; i < spec.keys.size(); ++i) {
-        const SortRecordKey& key = spec.keys[i];
-        const CellRange cell = spec.left_to_right ? CellRange::cell(key.index, spec.range.first_col)
-                                                  : CellRange::cell(spec.range.first_row, key.index);
+    for (size_t i = 0; i < sort.keys.size(); ++i) {
+        const SortRecordKey& key = sort.keys[i];
+        const CellRange cell = sort.left_to_right ? CellRange::cell(key.index, sort.range.first_col)
+                                                  : CellRange::cell(sort.range.first_row, key.index);
         const std::string n = std::to_string(i + 1);
-        parts.push_back("Key" + n + ":=" + recorder_range_ref(recorder, workbook, spec.sheet, cell) + ", Order" +
+        parts.push_back("Key" + n + ":=" + recorder_range_ref(recorder, workbook, sort.sheet, cell) + ", Order" +
                         n + ":=" + (key.ascending ? "xlAscending" : "xlDescending"));
     }
     parts.push_back("Header:=xlNo");
-    if (spec.match_case) parts.push_back("MatchCase:=True");
-    if (spec.left_to_right) parts.push_back("Orientation:=xlLeftToRight");
+    if (sort.match_case) parts.push_back("MatchCase:=True");
+    if (sort.left_to_right) parts.push_back("Orientation:=xlLeftToRight");
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i) line += ", ";
         line += parts[i];

@@ -20,6 +20,8 @@ namespace {
 constexpr sheet::FunctionId kFirstForeignFunction = 474;
 constexpr sheet::FunctionId kLastForeignFunction = 502;
 
+}  // namespace
+
 // Walks operands, arguments and array elements with an explicit stack: parsed
 // formulas can be tens of thousands of operators deep.
 bool formula_calls_foreign_function(const sheet::FormulaExpr& root) {
@@ -46,8 +48,6 @@ bool formula_calls_foreign_function(const sheet::FormulaExpr& root) {
     }
     return false;
 }
-
-}  // namespace
 
 std::string cell_number_text(double value) {
     if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet/addr/addr.h"
+#include "sheet/formula/syntax_tree.h"
 #include "sheet/value/value.h"
 #include "sheet/workbook/workbook.h"
 
@@ -25,6 +26,10 @@ void write_cached_value(std::string& out, const sheet::Value& value);
 
 // "A1 B2:C3": the ranges' A1 texts joined by one space.
 std::string sqref_text(std::span<const sheet::CellRange> ranges);
+
+// Whether the formula calls, anywhere in its tree, a function of another
+// spreadsheet program (ids 474 to 502), which the file format does not define.
+bool formula_calls_foreign_function(const sheet::FormulaExpr& expr);
 
 // The spill areas of the sheet's formulas that call functions of other
 // spreadsheet programs, in column-then-row order; blocked spills are skipped.

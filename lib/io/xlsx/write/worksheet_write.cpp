@@ -256,31 +256,6 @@ std::string dummy_function_formula(std::string_view formula_text, const Value& c
     return out;
 }
 
-bool calls_extension_function(const sheet::FormulaExpr& expr) {
-    std::vector<const sheet::FormulaExpr*> pending{&expr};
-    while (!pending.empty()) {
-        const sheet::FormulaExpr* node = pending.back();
-        pending.pop_back();
-        if (const auto* call = node->get_if<sheet::ExprCall>()) {
-            if (call->func >= 474 && call->func <= 502) return true;
-            for (const auto& arg : call->args) pending.push_back(&arg);
-        } else if (const auto* bin = node->get_if<sheet::ExprBinary>()) {
-            if (bin->left.get()) pending.push_back(bin->left.get());
-            if (bin->right.get()) pending.push_back(bin->right.get());
-        } else if (const auto* un = node->get_if<sheet::ExprUnary>()) {
-            if (un->operand.get()) pending.push_back(un->operand.get());
-        } else if (const auto* pct = node->get_if<sheet::ExprPercent>()) {
-            if (pct->operand.get()) pending.push_back(pct->operand.get());
-        } else if (const auto* paren = node->get_if<sheet::ExprParen>()) {
-            if (paren->inner.get()) pending.push_back(paren->inner.get());
-        } else if (const auto* array = node->get_if<sheet::ExprArray>()) {
-            for (const auto& row : array->rows)
-                for (const auto& element : row) pending.push_back(&element);
-        }
-    }
-    return false;
-}
-
 void write_formula_cell(std::string& out, CellContext& context, std::uint32_t row, std::uint32_t col,
                         const CellEntry& entry, const sheet::FormulaContent& content) {
     const Value& cached = content.cached;
@@ -294,7 +269,7 @@ void write_formula_cell(std::string& out, CellContext& context, std::uint32_t ro
     const sheet::FormulaExpr expr = sheet::formula_cell_expr(content.formula);
     const std::string text = sheet::formula_file_text(expr);
     const auto spill = context.workbook.spill_map.find(sheet::CellPos{context.sheet_index, row, col});
-    if (calls_extension_function(expr)) {
+    if (formula_calls_foreign_function(expr)) {
         out += "><f>";
         out += xml_escape(dummy_function_formula(text, cached)).str();
         out += "</f>";

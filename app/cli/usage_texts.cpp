@@ -1,0 +1,325 @@
+// The usage texts of the commands, printed by `--help` and by `help WORD`.
+// They are part of the command line's interface: change them only on purpose.
+#include "app/cli/usage_texts.h"
+
+namespace zorv::app {
+
+std::string_view command_usage_text(std::string_view word) {
+    if (word == "convert")
+        return
+            "Usage: zorvalen convert FILE... --to FORMAT [options]\n"
+            "\n"
+            "Converts each file (wildcards like *.xlsx work on every system).\n"
+            "\n"
+            "Formats:\n"
+            "  spreadsheets  xlsx ods fods csv tsv pdf html md txt\n"
+            "  documents     docx odt fodt rtf md txt pdf html epub\n"
+            "  presentations pptx pdf png html md txt\n"
+            "Input may also be xls, xlsb, doc, and WPS Office et and wps.\n"
+            "\n"
+            "Options:\n"
+            "  -t, --to FORMAT     output format (required)\n"
+            "  -d, --out DIR       folder for the new files (default: next to each file)\n"
+            "  -o, --output FILE   output file name (one input file only)\n"
+            "  -s, --sheet SHEET   sheet for csv, tsv, md and txt: number (1 = first),\n"
+            "                      name, or 'all' for one file per sheet\n"
+            "  -p, --password PW   password of encrypted files (kept in xlsx, ods, docx\n"
+            "                      and odt)\n"
+            "      --password-env VAR\n"
+            "                      the password is in environment variable VAR\n"
+            "  -q, --quiet         do not list the files written\n"
+            "      --pdfa          pdf: write PDF/A-2b, for archiving (documents are\n"
+            "                      always tagged, for screen readers)\n"
+            "      --encoding ENC  csv, tsv, txt and md: encoding to write (default\n"
+            "                      utf-8): utf-8, utf-8-bom, utf-16le, utf-16be,\n"
+            "                      windows-1252, cp850, iso-8859-1, iso-8859-15\n"
+            "      --from-encoding ENC\n"
+            "                      csv, tsv, txt and md input: its encoding (default:\n"
+            "                      detected)\n"
+            "      --notes         presentations to pdf: notes pages\n"
+            "      --handouts N    presentations to pdf: handouts of N slides a page\n"
+            "                      (1, 2, 3, 4, 6 or 9)\n"
+            "      --width PX      presentations to png: picture width (default 1920);\n"
+            "                      one file per slide, NAME-1.png, NAME-2.png...\n"
+            "\n"
+            "A file is never written over its input.\n";
+    if (word == "cat")
+        return
+            "Usage: zorvalen cat FILE [options]\n"
+            "\n"
+            "Prints the cells of a spreadsheet, or the text of a document.\n"
+            "\n"
+            "Options:\n"
+            "  -s, --sheet SHEET   sheet number (1 = first) or name\n"
+            "  -r, --range RANGE   cells to print, like A1:D20 (default: the used area)\n"
+            "  -f, --format FMT    spreadsheets: table (default), csv, tsv, json, md\n"
+            "                      documents: text (default), md, plain, html\n"
+            "      --raw           values without number formats\n"
+            "      --formulas      formulas instead of their values\n"
+            "  -w, --width N       documents: wrap text at N columns (default 80)\n"
+            "  -p, --password PW   password of an encrypted file\n"
+            "      --password-env VAR\n"
+            "                      the password is in environment variable VAR\n";
+    if (word == "eval")
+        return
+            "Usage: zorvalen eval [FILE] FORMULA [options]\n"
+            "\n"
+            "Computes a formula on the cells of FILE (or on an empty workbook) and\n"
+            "prints the result. Formulas use English function names and ',' between\n"
+            "arguments: 'SUM(B2:B10)/2', '=AVERAGE(Sheet2!A:A)'. Nothing is saved.\n"
+            "\n"
+            "Options:\n"
+            "  -s, --sheet SHEET   sheet the formula is on (default: the first)\n"
+            "  -p, --password PW   password of an encrypted file\n"
+            "      --password-env VAR\n"
+            "                      the password is in environment variable VAR\n";
+    if (word == "get")
+        return
+            "Usage: zorvalen get FILE CELL... [options]\n"
+            "\n"
+            "Prints the value of cells or ranges: B3, A1:C10, Sheet2!D4 or a defined\n"
+            "name. A range prints one row per line.\n"
+            "\n"
+            "Options:\n"
+            "  -s, --sheet SHEET   sheet number (1 = first) or name\n"
+            "  -f, --format FMT    ranges: tsv (default), csv, json, table, md\n"
+            "      --raw           values without number formats\n"
+            "      --formulas      formulas instead of their values\n"
+            "  -p, --password PW   password of an encrypted file\n"
+            "      --password-env VAR\n"
+            "                      the password is in environment variable VAR\n";
+    if (word == "set")
+        return
+            "Usage: zorvalen set FILE CELL VALUE [CELL VALUE...] [options]\n"
+            "\n"
+            "Changes cells as if typed and saves the file (formulas recalculate).\n"
+            "Values use English syntax: 3.5, TRUE, 2024-05-31, =SUM(A1:A3).\n"
+            "Protected cells are not changed.\n"
+            "\n"
+            "Options:\n"
+            "  -s, --sheet SHEET   sheet number (1 = first) or name\n"
+            "  -o, --output FILE   save to another file (format by its extension)\n"
+            "  -p, --password PW   password of an encrypted file (kept when saving)\n"
+            "      --password-env VAR\n"
+            "                      the password is in environment variable VAR\n";
+    if (word == "recalc")
+        return
+            "Usage: zorvalen recalc FILE [options]\n"
+            "\n"
+            "Recalculates every formula of a spreadsheet and saves it.\n"
+            "\n"
+            "Options:\n"
+            "  -o, --output FILE   save to another file (format by its extension)\n"
+            "  -p, --password PW   password of an encrypted file (kept when saving)\n"
+            "      --password-env VAR\n"
+            "                      the password is in environment variable VAR\n";
+    if (word == "run-macro")
+        return
+            "Usage: zorvalen run-macro FILE MACRO [ARG...] --trust [options]\n"
+            "\n"
+            "Runs a VBA macro of a workbook without a window: a Sub by name\n"
+            "(Module1.Main also works), with ARGs for its parameters as typed in Run\n"
+            "Macro: a number, TRUE or FALSE, else text (no quotes). Debug.Print goes\n"
+            "to standard output; MsgBox to standard error, answered with its default\n"
+            "button; InputBox is cancelled.\n"
+            "\n"
+            "Macros run only with --trust, saying you trust this file's code. Even\n"
+            "then they don't run when your organization turned macros off, for files\n"
+            "from the Internet, when only signed macros may run and these aren't, or\n"
+            "when the code looks like malware. The macro reaches the files in the\n"
+            "workbook's folder (anywhere in a trusted location) and changes none\n"
+            "without --allow-writes.\n"
+            "\n"
+            "Options:\n"
+            "      --trust             run the file's macros (required)\n"
+            "  -o, --output FILE       save the workbook to FILE after the macro\n"
+            "      --save              save the workbook over FILE after the macro\n"
+            "                          (also saved when the macro calls Save)\n"
+            "      --allow-writes      let the macro write, delete or rename files\n"
+            "      --allow-suspicious  run code that looks like malware anyway\n"
+            "  -p, --password PW       password of an encrypted file (kept when saving)\n"
+            "      --password-env VAR\n"
+            "                          the password is in environment variable VAR\n"
+            "\n"
+            "Exit status: 0 the macro ended, 1 it failed (its error and line on\n"
+            "standard error) or didn't run, 2 wrong usage.\n";
+    if (word == "merge")
+        return
+            "Usage: zorvalen merge TEMPLATE DATA [options]\n"
+            "\n"
+            "Mail merge: the template is a document with fields written as «Name»\n"
+            "(as the Mailings tab inserts them); DATA is a spreadsheet or CSV file\n"
+            "whose first row names the fields. Writes one document per record, in the\n"
+            "template's format, keeping all its formatting.\n"
+            "\n"
+            "Options:\n"
+            "  -d, --out DIR       folder for the documents (default: current folder)\n"
+            "      --pdf           write PDF files instead\n"
+            "      --single        one document with every record, each on a new page\n"
+            "      --name PATTERN  file names: {n} is the record number, {Field} a\n"
+            "                      field's value (default: TEMPLATE-{n})\n"
+            "  -s, --sheet SHEET   sheet of DATA (default: the first)\n"
+            "      --query NAME    DATA is a workbook: use what its Get Data query NAME\n"
+            "                      gives (run now)\n"
+            "      --allow-remote  let that query connect to other computers, the web\n"
+            "                      or a database server, or read files (the workbook's\n"
+            "                      queries may name any)\n"
+            "      --sql SQL       DATA is a database: a SQLite file, or a server as\n"
+            "                      postgres://USER@HOST[:PORT]/DB (also mysql://,\n"
+            "                      sqlserver://); SQL is a SELECT or a table name\n"
+            "      --password-env VAR\n"
+            "                      the database password is in environment variable VAR\n"
+            "                      (on Windows, sqlserver:// without a user signs in\n"
+            "                      with the Windows session)\n"
+            "  -q, --quiet         do not list the files written\n";
+    if (word == "info")
+        return
+            "Usage: zorvalen info FILE... [options]\n"
+            "\n"
+            "Describes files: format, size, sheets and their used area, pages,\n"
+            "words, properties (title, author...), macros and encryption.\n"
+            "\n"
+            "Options:\n"
+            "      --json          print JSON\n"
+            "      --page-starts   documents: where each page starts (paragraph number,\n"
+            "                      from 0, and whether it goes on from the page before)\n"
+            "  -p, --password PW   password of encrypted files\n"
+            "      --password-env VAR\n"
+            "                      the password is in environment variable VAR\n";
+    if (word == "sign")
+        return
+            "Usage: zorvalen sign FILE --cert CERT.p12 [options]\n"
+            "       zorvalen sign FILE --store [--cert-subject TEXT | --cert-sha1 HASH]\n"
+            "       zorvalen sign FILE --pkcs11 MODULE [--slot N] [--cert-label L] [...]\n"
+            "       zorvalen sign --store --list | --pkcs11 MODULE --list\n"
+            "\n"
+            "Signs a document: docx, docm, xlsx and xlsm as Office does (XAdES), odt\n"
+            "and ods as LibreOffice does, and PDF files (PAdES). Signatures already in\n"
+            "the file are kept. Any X.509 certificate works, with its private key in a\n"
+            "certificate file (.p12, .pfx), in the system's store (Windows certificate\n"
+            "store, macOS keychains; on Linux, the NSS databases of Firefox,\n"
+            "Thunderbird and Chromium) or on a smart card, token or HSM through its\n"
+            "PKCS #11 module (OpenSC's opensc-pkcs11, p11-kit-proxy, a vendor's).\n"
+            "\n"
+            "Options:\n"
+            "      --cert FILE          certificate file\n"
+            "      --password-file F    read the certificate's password from file F\n"
+            "      --password-env VAR   read it from the environment variable VAR\n"
+            "      --store              use a certificate of the system's store\n"
+            "      --pkcs11 MODULE      use a card or token through this PKCS #11 module\n"
+            "      --slot N             only the token in slot N\n"
+            "      --cert-label L       the certificate with this label on the token\n"
+            "      --cert-subject TEXT  the certificate whose subject contains TEXT\n"
+            "      --cert-sha1 HASH     the certificate with this SHA-1 fingerprint\n"
+            "      --pin-env VAR        read the token's PIN from the environment variable\n"
+            "      --list               list the certificates of the store or token\n"
+            "      --reason TEXT        the signer's comment (the reason in PDF files)\n"
+            "      --tsa URL            time-stamp the signature with this authority\n"
+            "                           (RFC 3161)\n"
+            "      --level LEVEL        b, t (with --tsa), lt (with the chain and the\n"
+            "                           revocation answers: PAdES B-LT, XAdES-XL) or lta\n"
+            "                           (and an archive time-stamp: B-LTA, XAdES-A);\n"
+            "                           from t up --tsa is needed\n"
+            "  -o, --output FILE        write the signed file here (default: FILE itself)\n"
+            "  -q, --quiet              do not print what was signed\n"
+            "\n"
+            "Without --password-file or --password-env the password is asked for in the\n"
+            "terminal (without showing it), or read from the first line of the standard\n"
+            "input when it is not a terminal. A certificate without a password needs\n"
+            "none of them. A token's PIN is asked for the same way without --pin-env;\n"
+            "the system's store asks for what it needs itself. Without --cert-subject,\n"
+            "--cert-sha1 or --cert-label the only certificate fit for signing is used.\n";
+    if (word == "verify")
+        return
+            "Usage: zorvalen verify FILE... [options]\n"
+            "\n"
+            "Checks the digital signatures of files (docx, xlsx, odt, ods, pdf...):\n"
+            "who signed, when, whether the content changed after signing and whether\n"
+            "the certificate is trusted by this system.\n"
+            "\n"
+            "Options:\n"
+            "      --json          print JSON\n"
+            "  -p, --password PW   password of encrypted files\n"
+            "\n"
+            "Exit status: 0 if every file is signed by someone and no signature is\n"
+            "broken or followed by changes (a certificate that isn't trusted is only\n"
+            "reported), 1 otherwise.\n";
+    if (word == "extend")
+        return
+            "Usage: zorvalen extend FILE --tsa URL [--level lt|lta] [options]\n"
+            "\n"
+            "Adds to the signatures of a file what verifying them years from now\n"
+            "needs: the certificates' chains and the answers of their OCSP responders\n"
+            "or CRLs (level lt: PAdES B-LT, XAdES-XL), and an archive time-stamp over\n"
+            "all of it (level lta, the default: PAdES B-LTA, XAdES-A). Run again on a\n"
+            "file at lta, it renews the archive time-stamp before the authority's\n"
+            "certificate expires. The signatures must be valid; the answers are asked\n"
+            "for on the network (through the proxy of the environment, if any).\n"
+            "\n"
+            "Options:\n"
+            "      --tsa URL        the time-stamp authority (RFC 3161)\n"
+            "      --level LEVEL    lt or lta (default)\n"
+            "  -o, --output FILE    write the file here (default: FILE itself)\n"
+            "  -q, --quiet          do not print the result\n";
+    if (word == "inventory")
+        return
+            "Usage: zorvalen inventory FOLDER...\n"
+            "\n"
+            "Lists the office files under folders.\n";
+    if (word == "inspect")
+        return
+            "Usage: zorvalen inspect FILE... [options]\n"
+            "\n"
+            "Lists what each spreadsheet, document or presentation carries that\n"
+            "doesn't show on screen: macros, links to other files, hidden sheets,\n"
+            "rows, columns and slides, comments, tracked changes, properties,\n"
+            "signatures, data connections, custom XML, embedded objects...\n"
+            "One line per kind: its name, how many and which.\n"
+            "\n"
+            "Options:\n"
+            "      --json           print the report as JSON\n"
+            "      --remove KINDS   remove these kinds (comma-separated names as the\n"
+            "                       report prints them, or 'all') and save\n"
+            "  -o, --output FILE    with --remove: save to FILE (default: the file itself)\n"
+            "      --password PW    password of an encrypted file\n";
+    if (word == "policy")
+        return
+            "Usage: zorvalen policy [--templates DIR]\n"
+            "\n"
+            "Prints the policies in force (settings fixed by the organization), with\n"
+            "the registry key, profile or file each comes from. They are read from:\n"
+            "  Windows  HKLM, then HKCU\\Software\\Policies\\Zorvalen\n"
+            "  macOS    managed preferences of org.zorvalen.Zorvalen\n"
+            "  Linux    /etc/zorvalen/policy and /etc/zorvalen/policy.d/*.conf\n"
+            "  and last the file named by the ZORVALEN_POLICY variable.\n"
+            "\n"
+            "Options:\n"
+            "      --templates DIR   write the Windows ADMX/ADML templates, a sample\n"
+            "                        macOS profile and a sample Linux policy file\n"
+            "      --list            list every policy and its values\n";
+    if (word == "api")
+        return
+            "Usage: zorvalen api\n"
+            "\n"
+            "The automation interface for scripts.\n";
+    if (word == "mcp")
+        return
+            "Usage: zorvalen mcp\n"
+            "\n"
+            "Runs an MCP (Model Context Protocol) server on standard input and output,\n"
+            "so an AI assistant can read and edit the workbooks and documents open in\n"
+            "the Zorvalen window. The window must be running, with File > AI Assistants\n"
+            "(MCP) turned on. Add it to the assistant's configuration as the command\n"
+            "'zorvalen' with the argument 'mcp'.\n";
+    if (word == "tui")
+        return
+            "Usage: zorvalen tui [FILE]   (or: zorvalen --tui [FILE])\n"
+            "\n"
+            "Opens a spreadsheet or document in the terminal, or a new workbook.\n"
+            "A FILE that does not exist is created on saving (its extension says\n"
+            "whether it is a spreadsheet or a document).\n"
+            "F1 shows the keys, F10 or Ctrl+P every command.\n";
+    return {};
+}
+
+}  // namespace zorv::app

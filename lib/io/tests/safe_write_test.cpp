@@ -1,0 +1,151 @@
+// Safe file replacement: the new bytes arrive whole through links, the old
+// file's mode is kept, and a save that fails on the way leaves the old file
+// exactly as it was with no temporary file behind.
+#include "io/safe_write.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zorv::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+class SafeWriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("zorv-safe-write-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+    // Names in the folder other than `keep`: leftovers of a failed save.
+    std::vector<std::string> stray_files(const std::vector<std::string>& keep) const {
+        std::vector<std::string> stray;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            std::string name = entry.path().filename().string();
+            if (std::find(keep.begin(), keep.end(), name) == keep.end()) stray.push_back(name);
+        }
+        return stray;
+    }
+    fs::path dir_;
+};
+
+TEST_F(SafeWriteTest, CreatesAndReplacesFilesKeepingTheirMode) {
+    fs::path target = dir_ / "Book1.xlsx";
+    ASSERT_TRUE(write_file_bytes(target, bytes_of("first")).ok());
+    EXPECT_EQ(read_text(target), "first");
+
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(write_file_bytes(target, bytes_of("second, longer content")).ok());
+    EXPECT_EQ(read_text(target), "second, longer content");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    ASSERT_TRUE(write_file_bytes(target, {}).ok());
+    EXPECT_EQ(read_text(target), "");
+    EXPECT_TRUE(stray_files({"Book1.xlsx"}).empty());
+}
+
+TEST_F(SafeWriteTest, ReplacesTheTargetThroughAChainOfLinks) {
+    fs::create_directories(dir_ / "real");
+    fs::path real = dir_ / "real" / "data.csv";
+    write_text(real, "old");
+    // link3 -> link2 -> (relative) real/data.csv
+    fs::create_symlink("real/data.csv", dir_ / "link2");
+    fs::create_symlink(dir_ / "link2", dir_ / "link3");
+
+    ASSERT_TRUE(write_file_bytes(dir_ / "link3", bytes_of("new")).ok());
+    EXPECT_EQ(read_text(real), "new");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link3"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link2"));
+    EXPECT_EQ(resolve_link_chain(dir_ / "link3"), dir_ / "real/data.csv");
+}
+
+TEST_F(SafeWriteTest, ALinkCycleStopsAfterFortyHops) {
+    fs::create_symlink("b", dir_ / "a");
+    fs::create_symlink("a", dir_ / "b");
+    fs::path end = resolve_link_chain(dir_ / "a");
+    EXPECT_TRUE(end == dir_ / "a" || end == dir_ / "b");
+}
+
+TEST_F(SafeWriteTest, ATargetThatIsADirectoryFailsAndIsLeftAlone) {
+    fs::create_directories(dir_ / "folder");
+    write_text(dir_ / "folder" / "inside.txt", "keep");
+    Status status = write_file_bytes(dir_ / "folder", bytes_of("new"));
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.message().find("(os error "), std::string::npos) << status.message();
+    EXPECT_EQ(read_text(dir_ / "folder" / "inside.txt"), "keep");
+    EXPECT_TRUE(stray_files({"folder"}).empty());
+}
+
+TEST_F(SafeWriteTest, AMissingDirectoryGivesTheSystemText) {
+    Status status = write_file_bytes(dir_ / "nowhere" / "x.txt", bytes_of("x"));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), os_error_text(ENOENT));
+    EXPECT_NE(status.message().find(" (os error 2)"), std::string::npos);
+}
+
+TEST_F(SafeWriteTest, AWriteThatFailsPartWayKeepsTheOldFile) {
+    fs::path target = dir_ / "report.docx";
+    write_text(target, "precious old content");
+
+    // A file-size limit makes the write stop after 1 KiB, as a full disk would.
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Status status = write_file_bytes(target, std::vector<std::uint8_t>(64 * 1024, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), os_error_text(EFBIG));
+    EXPECT_EQ(read_text(target), "precious old content");
+    EXPECT_TRUE(stray_files({"report.docx"}).empty());
+}
+
+TEST_F(SafeWriteTest, AReadOnlyDirectoryKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    fs::path target = dir_ / "locked.txt";
+    write_text(target, "old");
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    Status status = write_file_bytes(target, bytes_of("new"));
+    fs::permissions(dir_, fs::perms::owner_all);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), os_error_text(EACCES));
+    EXPECT_EQ(read_text(target), "old");
+}
+
+}  // namespace
+}  // namespace zorv::io
