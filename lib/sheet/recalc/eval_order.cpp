@@ -5,6 +5,7 @@
 // ready batches, and a deadline after which cells are left stale.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,51 @@ struct AreaKeyHash {
     }
 };
 
+// The pass's map from cell to its index in the input list: open addressing
+// in one flat table, since a pass may list a million cells and is looked up
+// once per precedent.
+class CellIndex {
+public:
+    explicit CellIndex(std::size_t count) {
+        std::size_t capacity = 16;
+        while (capacity < count * 2) capacity <<= 1;
+        slots_.resize(capacity);
+        shift_ = 64 - static_cast<unsigned>(std::countr_zero(capacity));
+    }
+
+    // Sets the cell's index; a cell listed twice keeps the later index.
+    void set(const SheetCell& cell, std::uint32_t index) {
+        Slot& slot = slots_[probe(cell)];
+        slot.cell = cell;
+        slot.index = index;
+        slot.used = true;
+    }
+
+    std::optional<std::uint32_t> find(const SheetCell& cell) const {
+        const Slot& slot = slots_[probe(cell)];
+        if (!slot.used) return std::nullopt;
+        return slot.index;
+    }
+
+private:
+    struct Slot {
+        SheetCell cell;
+        std::uint32_t index = 0;
+        bool used = false;
+    };
+
+    // The slot holding the cell, or the free slot where it belongs.
+    std::size_t probe(const SheetCell& cell) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = static_cast<std::size_t>((cell_pos_hash(cell) * 0x9E3779B97F4A7C15ULL) >> shift_);
+        while (slots_[i].used && !(slots_[i].cell == cell)) i = (i + 1) & mask;
+        return i;
+    }
+
+    std::vector<Slot> slots_;
+    unsigned shift_ = 0;
+};
+
 struct AreaNode {
     std::vector<std::uint32_t> dependents;
     std::uint32_t remaining = 0;
@@ -71,7 +117,7 @@ public:
     EvaluationPass(Workbook& workbook, std::span<const SheetCell> cells, const FormulaPrecedents& precedents,
                    std::chrono::milliseconds time_limit, std::vector<SheetCell>& changed)
         : workbook_(workbook), cells_(cells), precedents_(precedents), time_limit_(time_limit), changed_(changed),
-          in_degree_(cells.size(), 0) {}
+          index_(cells.size()), in_degree_(cells.size(), 0) {}
 
     void run() {
         build_graph();
@@ -89,17 +135,16 @@ public:
 private:
     void build_graph() {
         const std::uint32_t n = static_cast<std::uint32_t>(cells_.size());
-        index_.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) index_[cells_[i]] = i;
+        for (std::uint32_t i = 0; i < n; ++i) index_.set(cells_[i], i);
         std::vector<std::pair<std::uint32_t, std::uint32_t>> cell_edges;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> member_edges;
         std::unordered_map<AreaKey, std::uint32_t, AreaKeyHash> area_cache;
         for (std::uint32_t i = 0; i < n; ++i) {
             for (const PrecedentRef& ref : precedent_slice(precedents_, i)) {
                 if (ref.kind == PrecedentKind::Cell) {
-                    auto found = index_.find(SheetCell{ref.sheet, ref.first_row, ref.first_col});
-                    if (found == index_.end()) continue;
-                    cell_edges.emplace_back(found->second, i);
+                    const auto found = index_.find(SheetCell{ref.sheet, ref.first_row, ref.first_col});
+                    if (!found) continue;
+                    cell_edges.emplace_back(*found, i);
                     ++in_degree_[i];
                     continue;
                 }
@@ -160,8 +205,8 @@ private:
             column_for_each_in_rows(sheet.columns[col], ref.first_row, last_row,
                                     [&](std::uint32_t row, const CellEntry& entry) {
                                         if (!content_is_formula(entry.content)) return;
-                                        auto found = index_.find(SheetCell{ref.sheet, row, col});
-                                        if (found != index_.end()) members.push_back(found->second);
+                                        const auto found = index_.find(SheetCell{ref.sheet, row, col});
+                                        if (found) members.push_back(*found);
                                     });
         }
         return members;
@@ -207,8 +252,8 @@ private:
                         if (wait->cell == cell) {
                             results.push_back(PassResult{i, Value::error(CellError::Circular)});
                         } else {
-                            auto found = index_.find(wait->cell);
-                            if (found != index_.end()) waiting_[found->second].push_back(i);
+                            const auto found = index_.find(wait->cell);
+                            if (found) waiting_[*found].push_back(i);
                             ++in_degree_[i];
                             continue;
                         }
@@ -319,7 +364,7 @@ private:
     std::chrono::milliseconds time_limit_;
     std::vector<SheetCell>& changed_;
 
-    CellPosMap<std::uint32_t> index_;
+    CellIndex index_;
     std::vector<std::uint32_t> in_degree_;
     std::vector<AreaNode> areas_;
     Adjacency cell_adjacency_;

@@ -346,5 +346,39 @@ TEST(EvalOrder, LargePassesEvaluateInParallelWithTheSameResults) {
     EXPECT_FALSE(formulas_need_recalculating(workbook));
 }
 
+// A volatile macro function PEEK("B1") that reads a cell through the
+// workbook's evaluation source, as INDIRECT does: the reference is only known
+// while evaluating.
+struct PeekFunctions : MacroFunctions {
+    bool has_function(std::string_view name) const override { return name == "PEEK"; }
+    bool is_volatile(std::string_view) const override { return true; }
+    std::optional<Value> call(const Workbook& workbook, std::string_view, std::span<const Value> args,
+                              std::optional<CellPos>) const override {
+        if (args.empty() || !args[0].is_text()) return Value::error(CellError::Value);
+        auto ref = parse_cell_ref(args[0].as_text());
+        if (!ref) return Value::error(CellError::Ref);
+        return WorkbookEvalSource(workbook).cell_value(0, ref->first, ref->second);
+    }
+};
+
+TEST(EvalOrder, VolatileReadsWaitForPendingCells) {
+    Workbook workbook = workbook_new_default();
+    set_macro_functions(workbook, std::make_shared<PeekFunctions>());
+    put(workbook, "C1", "1");
+    put(workbook, "B1", "=C1*2");
+    // A1 comes first in storage order and has no static precedent on B1.
+    put(workbook, "A1", "=PEEK(\"B1\")+0");
+    EXPECT_EQ(number_at(workbook, "A1"), 2);
+    put(workbook, "C1", "5");
+    EXPECT_EQ(number_at(workbook, "B1"), 10);
+    EXPECT_EQ(number_at(workbook, "A1"), 10);
+
+    put(workbook, "D1", "=PEEK(\"D1\")+1");
+    const Value self = value_at(workbook, "D1");
+    EXPECT_TRUE(self.is_error() && self.as_error() == CellError::Circular) << self;
+    EXPECT_FALSE(workbook.read_probe.enabled);
+    EXPECT_TRUE(workbook.read_probe.pending.empty());
+}
+
 }  // namespace
 }  // namespace zorv::sheet

@@ -1,0 +1,74 @@
+// The package assembly: worksheets first (they fill the shared strings), then
+// the parts in their fixed archive order. Every XML part is compressed.
+#include "io/xlsx/write/package_write.h"
+
+#include <vector>
+
+#include "io/xlsx/styles_write.h"
+#include "io/xlsx/write/content_types_write.h"
+#include "io/xlsx/write/doc_props_write.h"
+#include "io/xlsx/write/shared_strings_write.h"
+#include "io/xlsx/write/theme_write.h"
+#include "io/xlsx/write/workbook_part_write.h"
+#include "io/xlsx/write/worksheet_write.h"
+#include "io/zip/zip_writer.h"
+
+namespace zorv::io {
+
+namespace {
+
+// The dynamic-array property that cm="1" on a spilling formula cell points at.
+constexpr std::string_view kMetadataXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<metadata xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:xda=\"http://schemas.microsoft.com/office/spreadsheetml/2017/dynamicarray\">"
+    "<metadataTypes count=\"1\"><metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" copy=\"1\" "
+    "pasteAll=\"1\" pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" clearFormats=\"1\" "
+    "clearComments=\"1\" assign=\"1\" coerce=\"1\" cellMeta=\"1\"/></metadataTypes>"
+    "<futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst><ext uri=\"{bdbb8cdc-fa1e-496e-a857-3c3f30c029c3}\">"
+    "<xda:dynamicArrayProperties fDynamic=\"1\" fCollapsed=\"0\"/></ext></extLst></bk></futureMetadata>"
+    "<cellMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></cellMetadata></metadata>";
+
+}  // namespace
+
+Result<Bytes> write_xlsx_parts(const sheet::Workbook& workbook, bool macro_enabled, bool template_file) {
+    SharedStringTable strings;
+    std::vector<std::string> sheet_xml;
+    sheet_xml.reserve(workbook.sheets.size());
+    bool metadata = false;
+    const WorksheetFragments no_fragments;
+    for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+        WorksheetPart part = write_xlsx_worksheet_part(workbook, static_cast<std::uint32_t>(i), workbook.sheets[i],
+                                                       no_fragments, strings);
+        metadata |= part.uses_dynamic_arrays;
+        sheet_xml.push_back(std::move(part.text));
+    }
+
+    PackageManifest manifest;
+    manifest.sheet_count = static_cast<std::uint32_t>(workbook.sheets.size());
+    manifest.macro_enabled = macro_enabled;
+    manifest.template_file = template_file;
+    manifest.metadata_part = metadata;
+    const auto custom = custom_properties_xml(workbook);
+    manifest.custom_properties = custom.has_value();
+
+    ZipWriter zip;
+    zip_add_entry(zip, "[Content_Types].xml", content_types_xml(manifest), true);
+    zip_add_entry(zip, "_rels/.rels", package_rels_xml(manifest), true);
+    zip_add_entry(zip, "docProps/core.xml", core_properties_xml(workbook), true);
+    zip_add_entry(zip, "docProps/app.xml", app_properties_xml(workbook), true);
+    if (custom) zip_add_entry(zip, "docProps/custom.xml", *custom, true);
+    zip_add_entry(zip, "xl/workbook.xml", workbook_part_xml(workbook), true);
+    if (metadata) zip_add_entry(zip, "xl/metadata.xml", kMetadataXml, true);
+    zip_add_entry(zip, "xl/_rels/workbook.xml.rels", workbook_rels_xml(manifest), true);
+    zip_add_entry(zip, "xl/styles.xml", write_xlsx_styles(workbook), true);
+    zip_add_entry(zip, "xl/theme/theme1.xml", write_theme_xml(workbook.theme), true);
+    zip_add_entry(zip, "xl/sharedStrings.xml", shared_strings_xml(strings), true);
+    for (std::size_t i = 0; i < sheet_xml.size(); ++i) {
+        zip_add_entry(zip, "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", sheet_xml[i], true);
+        std::string().swap(sheet_xml[i]);  // keep one copy of each part at a time
+    }
+    return zip_finish(std::move(zip));
+}
+
+}  // namespace zorv::io
