@@ -3,6 +3,7 @@
 #include "app/cli/command.h"
 
 #include "app/cli/commands_tui.h"
+#include "app/cli/get_set_eval.h"
 #include "app/cli/usage_texts.h"
 #include "app/mcp/server.h"
 
@@ -28,9 +29,9 @@ std::vector<CommandSpec> build_table() {
                         not_available("convert")));
     table.push_back(row("cat", {{"sheet", "range", "format", "width", "password"}, {"formulas", "raw"}},
                         not_available("cat")));
-    table.push_back(row("eval", {{"sheet", "password"}, {}}, not_available("eval")));
-    table.push_back(row("get", {{"sheet", "format", "password"}, {"raw", "formulas"}}, not_available("get")));
-    table.push_back(row("set", {{"sheet", "output", "password"}, {}}, not_available("set")));
+    table.push_back(row("eval", {{"sheet", "password"}, {}}, cli_eval));
+    table.push_back(row("get", {{"sheet", "format", "password"}, {"raw", "formulas"}}, cli_get));
+    table.push_back(row("set", {{"sheet", "output", "password"}, {}}, cli_set));
     table.push_back(row("recalc", {{"output", "password"}, {}}, not_available("recalc")));
     table.push_back(row("run-macro", {{"output", "password"}, {"trust", "save", "allow-writes", "allow-suspicious"}},
                         not_available("run-macro")));

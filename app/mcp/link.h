@@ -45,9 +45,9 @@ McpToolResult mcp_link_call_at(const std::optional<std::filesystem::path>& endpo
 class McpReplySlot {
 public:
     void send(McpToolResult result);
-    // None when no reply came within the time-out or the slot was abandoned.
-    std::optional<McpToolResult> wait(std::chrono::milliseconds timeout);
     void abandon();  // the frame loop dropped the request without answer
+    // None when no reply came within the time-out or the request was dropped.
+    std::optional<McpToolResult> wait(std::chrono::milliseconds timeout);
 
 private:
     std::mutex mutex_;
@@ -56,10 +56,27 @@ private:
     bool abandoned_ = false;
 };
 
+// The frame loop's end of one reply channel; dropping it unanswered tells the
+// waiting handler at once.
+class McpReplier {
+public:
+    explicit McpReplier(std::shared_ptr<McpReplySlot> slot) : slot_(std::move(slot)) {}
+    McpReplier(McpReplier&&) noexcept = default;
+    McpReplier& operator=(McpReplier&& other) noexcept;
+    McpReplier(const McpReplier&) = delete;
+    McpReplier& operator=(const McpReplier&) = delete;
+    ~McpReplier();
+
+    void send(McpToolResult result);
+
+private:
+    std::shared_ptr<McpReplySlot> slot_;
+};
+
 struct McpLinkRequest {
     std::string tool;
     nlohmann::json args;
-    std::shared_ptr<McpReplySlot> reply;
+    McpReplier reply;
 };
 
 // Unbounded request channel: many handler threads send, the frame loop receives.

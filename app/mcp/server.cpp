@@ -7,9 +7,9 @@
 #include <unicode/utf8.h>
 
 #include <csignal>
-#include <cstdio>
 #include <iostream>
 
+#include "app/mcp/json_line.h"
 #include "app/mcp/tools.h"
 #include "io/text/utf8.h"
 
@@ -19,7 +19,6 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr std::size_t kMaxNesting = 128;
 constexpr const char* kProtocolVersions[] = {"2025-06-18", "2025-03-26", "2024-11-05"};
 constexpr const char* kInstructions =
     "Tools to read and edit the spreadsheets and documents open in the Zorvalen window. Call list_documents first. "
@@ -41,28 +40,7 @@ bool is_blank_line(std::string_view line) {
     return true;
 }
 
-// The column (1-based, in bytes) where nesting first goes deeper than allowed, or 0.
-std::size_t too_deep_column(std::string_view text) {
-    std::size_t depth = 0;
-    bool in_string = false, escaped = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting) return i + 1;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return 0;
-}
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string dump(const json& value) { return compact_json(value); }
 
 McpToolResult call_through_link(const std::string& tool, const json& args) { return mcp_link_call(tool, args); }
 
@@ -94,24 +72,6 @@ json initialize_result(const json& params) {
                 {"instructions", kInstructions},
                 {"protocolVersion", version},
                 {"serverInfo", {{"name", "zorvalen"}, {"title", "Zorvalen"}, {"version", "1.1.0"}}}};
-}
-
-// "parse error: DESCRIPTION at line L column C" from the JSON reader's exception text.
-std::string parse_error_message(const json::parse_error& error) {
-    std::string what = error.what();
-    std::size_t line = 1, column = error.byte;
-    std::string description = what;
-    std::size_t at = what.find("parse error at line ");
-    if (at != std::string::npos) {
-        unsigned long l = 0, c = 0;
-        if (std::sscanf(what.c_str() + at, "parse error at line %lu, column %lu", &l, &c) == 2) {
-            line = l;
-            column = c;
-        }
-        std::size_t colon = what.find(": ", at);
-        if (colon != std::string::npos) description = what.substr(colon + 2);
-    }
-    return "parse error: " + description + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
 }  // namespace
@@ -147,17 +107,9 @@ std::optional<json> mcp_handle_request(const json& message) { return mcp_handle_
 
 std::optional<std::string> mcp_handle_line(std::string_view line, const McpToolCaller& call_tool) {
     if (is_blank_line(line)) return std::nullopt;
-    json message;
-    if (std::size_t column = too_deep_column(line); column != 0) {
-        return dump(mcp_error_response(nullptr, -32700,
-                                       "parse error: nesting deeper than 128 levels at line 1 column " +
-                                           std::to_string(column)));
-    }
-    try {
-        message = json::parse(line);
-    } catch (const json::parse_error& error) {
-        return dump(mcp_error_response(nullptr, -32700, parse_error_message(error)));
-    }
+    Result<json> parsed = parse_json_line(line);
+    if (!parsed) return dump(mcp_error_response(nullptr, -32700, "parse error: " + parsed.message()));
+    const json& message = *parsed;
     if (message.is_array()) {
         json responses = json::array();
         for (const json& element : message)

@@ -45,6 +45,10 @@ public:
     DecryptResult(T value) : data_(std::in_place_index<0>, std::move(value)) {}
     DecryptResult(DecryptError error) : data_(std::in_place_index<1>, std::move(error)) {}
     DecryptResult(Error error) : data_(std::in_place_index<1>, decrypt_message(std::move(error.message))) {}
+    DecryptResult(Result<T> result)
+        : data_(result.ok() ? std::variant<T, DecryptError>(std::in_place_index<0>, std::move(result).value())
+                            : std::variant<T, DecryptError>(std::in_place_index<1>,
+                                                            decrypt_message(std::move(result).error().message))) {}
 
     bool ok() const { return data_.index() == 0; }
     explicit operator bool() const { return ok(); }

@@ -9,7 +9,8 @@
 
 #include <cstring>
 #include <memory>
-#include <stdexcept>
+#include <cstdlib>
+#include <new>
 
 #include "io/text/utf8.h"
 
@@ -144,7 +145,7 @@ std::optional<CryptoBytes> pbkdf2_hmac_sha1(ByteView password, ByteView salt, st
 CryptoBytes random_bytes(std::size_t count) {
     CryptoBytes out(count);
     if (count > 0 && RAND_bytes(out.data(), static_cast<int>(count)) != 1)
-        throw std::runtime_error("the system random source failed");  // never expected; ends the program
+        std::abort();  // a system without a working random source cannot save secrets safely
     return out;
 }
 

@@ -53,7 +53,7 @@ std::unique_ptr<Package> save(const sheet::Workbook& workbook, bool macro = fals
     return package;
 }
 
-std::string worksheet_of(const sheet::Workbook& workbook, std::uint32_t index, SharedStringTable& strings) {
+std::string worksheet_of(const sheet::Workbook& workbook, std::uint32_t index, SharedStringsTable& strings) {
     return write_xlsx_worksheet(workbook, index, workbook.sheets[index], WorksheetFragments{}, strings);
 }
 
@@ -115,17 +115,18 @@ TEST(XlsxPackage, FlagsChooseTheMainContentType) {
 TEST(XlsxSheetNames, InvalidAndCaseRepeatedNamesAreRepaired) {
     struct Case { std::vector<std::string> names; std::vector<std::string> written; };
     const std::string forty(40, 'x');
-    const std::string long_apostrophe = std::string(26, 'a') + "'" + std::string(10, 'b') + "*";
+    const std::string long_valid = std::string(26, 'a') + "'bbbb";  // 31 characters
+    const std::string long_apostrophe = long_valid + "*";
     const Case cases[] = {
         {{"Data*", "Q1/Q2", "[Budget]"}, {"Data_", "Q1_Q2", "_Budget_"}},
         {{forty, std::string(31, 'y')}, {std::string(31, 'x'), std::string(31, 'y')}},
-        {{"'Plan'", "It's"}, {"Plan", "It's"}},
+        {{"'Plan'", "It's"}, {"Plan", "It&apos;s"}},
         {{"One", "   ", "''"}, {"One", "Sheet2", "Sheet3"}},
         {{"A*", "a_"}, {"A_ (2)", "a_"}},
         {{"Summary", "Summary"}, {"Summary", "Summary (2)"}},
         {{"Data", "DATA", "data"}, {"Data", "DATA (2)", "data (3)"}},
         {{"Straße", "STRASSE"}, {"Straße", "STRASSE"}},  // lower-case forms differ
-        {{long_apostrophe}, {std::string(26, 'a')}},
+        {{long_valid, long_apostrophe}, {"aaaaaaaaaaaaaaaaaaaaaaaaaa&apos;bbbb", std::string(26, 'a') + " (2)"}},
     };
     for (const auto& c : cases) {
         sheet::Workbook workbook = sheet::workbook_new();
@@ -147,7 +148,7 @@ TEST(XlsxSheetNames, RepairCarriesFormulasAlong) {
     put(workbook.sheets[1], 0, 0, Value::number(7));
     put_formula(workbook.sheets[0], 0, 0, "DATA!A1*2", Value::number(14));
     const auto package = save(workbook);
-    EXPECT_NE(package->text("xl/worksheets/sheet1.xml").find("<f>'DATA (2)'!A1*2</f><v>14</v>"), std::string::npos)
+    EXPECT_NE(package->text("xl/worksheets/sheet1.xml").find("<f>&apos;DATA (2)&apos;!A1*2</f><v>14</v>"), std::string::npos)
         << package->text("xl/worksheets/sheet1.xml");
     // The caller's formula still names the old sheet.
     const auto* cell = sheet::sheet_get_cell(workbook.sheets[0], 0, 0);
@@ -171,7 +172,7 @@ TEST(XlsxDates, A1904WorkbookWritesShiftedSerialsOnlyForDates) {
 }
 
 TEST(XlsxSharedStrings, RegistrationCountsEveryReferenceAndKeepsFirstIndex) {
-    SharedStringTable table;
+    SharedStringsTable table;
     const auto a = sheet::make_shared_text("a");
     EXPECT_EQ(shared_string_register(table, a), 0u);
     EXPECT_EQ(shared_string_register(table, sheet::make_shared_text("b")), 1u);
@@ -194,7 +195,7 @@ TEST(XlsxSharedStrings, SpacePreserveAndEscaping) {
         {"\xE3\x80\x80wide", "<si><t xml:space=\"preserve\">\xE3\x80\x80wide</t></si>"},  // U+3000
     };
     for (const auto& c : cases) {
-        SharedStringTable table;
+        SharedStringsTable table;
         shared_string_register(table, sheet::make_shared_text(c.text));
         EXPECT_NE(shared_strings_xml(table).find(c.written), std::string::npos) << c.text;
     }
@@ -230,7 +231,7 @@ TEST(XlsxCellValues, CachedValueForms) {
 
 TEST(XlsxWorksheet, EmptySheetFrame) {
     sheet::Workbook workbook = sheet::workbook_new_default();
-    SharedStringTable strings;
+    SharedStringsTable strings;
     EXPECT_EQ(worksheet_of(workbook, 0, strings),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -251,7 +252,7 @@ TEST(XlsxWorksheet, ValueCellsAndRows) {
     sheet::axis_set_size(sheet.row_heights, 4, 0.0f);
     sheet::axis_set_size(sheet.row_heights, 5, 44.0f);
     sheet.row_outline[5] = 1;
-    SharedStringTable strings;
+    SharedStringsTable strings;
     const std::string xml = worksheet_of(workbook, 0, strings);
     EXPECT_NE(xml.find("<dimension ref=\"A1:C3\"/>"), std::string::npos);
     EXPECT_EQ(sheet_data(xml),
@@ -278,11 +279,11 @@ TEST(XlsxWorksheet, FormulaCells) {
     shared->row_offset = 2;
     shared->col_offset = 1;
     sheet::sheet_set_cell(sheet, 5, 1, CellEntry(sheet::FormulaContent{Value::number(0), shared}));
-    SharedStringTable strings;
+    SharedStringsTable strings;
     const std::string data = sheet_data(worksheet_of(workbook, 0, strings));
     for (const char* expected : {
              "<c r=\"B1\"><f>A1+1</f><v>5</v></c>",
-             "<c r=\"B2\" t=\"str\"><f>\"a&lt;\"&amp;\"b\"</f><v>a&lt;b</v></c>",
+             "<c r=\"B2\" t=\"str\"><f>&quot;a&lt;&quot;&amp;&quot;b&quot;</f><v>a&lt;b</v></c>",
              "<c r=\"B3\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>",
              "<c r=\"B4\" t=\"b\"><f>TRUE</f><v>1</v></c>",
              "<c r=\"B5\"><f>A1</f></c>",
@@ -302,7 +303,7 @@ TEST(XlsxWorksheet, FrozenPanesAndColumns) {
     sheet::axis_set_size(sheet.col_widths, 0, 88.0f);
     sheet::axis_set_size(sheet.col_widths, 2, 0.0f);
     sheet.col_outline[3] = 2;
-    SharedStringTable strings;
+    SharedStringsTable strings;
     const std::string xml = worksheet_of(workbook, 0, strings);
     EXPECT_NE(xml.find("<sheetView workbookViewId=\"0\" tabSelected=\"1\" topLeftCell=\"A2\"><pane xSplit=\"1\" "
                        "ySplit=\"1\" topLeftCell=\"B3\" activePane=\"bottomRight\" state=\"frozen\"/></sheetView>"),
@@ -312,6 +313,26 @@ TEST(XlsxWorksheet, FrozenPanesAndColumns) {
                        "<col min=\"3\" max=\"3\" width=\"0\" hidden=\"1\" customWidth=\"1\"/>"
                        "<col min=\"4\" max=\"4\" width=\"8.43\" outlineLevel=\"2\"/></cols>"),
               std::string::npos) << xml;
+}
+
+TEST(XlsxWorksheet, ProtectionWritesLockedAndAllowedActions) {
+    sheet::Workbook workbook = sheet::workbook_new_default();
+    sheet::SheetProtection protection;
+    protection.allowances = sheet::AllowSelectUnlockedCells | sheet::AllowFormatCells | sheet::AllowSort;
+    protection.password_hash = "CC1A";
+    workbook.sheets[0].protection = protection;
+    put(workbook.sheets[0], 0, 0, Value::number(1));
+    SharedStringsTable strings;
+    const std::string xml = worksheet_of(workbook, 0, strings);
+    EXPECT_NE(xml.find("</sheetData><sheetProtection password=\"CC1A\" sheet=\"1\" objects=\"1\" scenarios=\"1\" "
+                       "selectLockedCells=\"1\" formatCells=\"0\" sort=\"0\"/></worksheet>"),
+              std::string::npos) << xml;
+}
+
+TEST(XlsxPackage, WorkbookWithoutSheetsIsRefused) {
+    const auto bytes = write_xlsx(sheet::workbook_new(), false, false);
+    ASSERT_FALSE(bytes.ok());
+    EXPECT_EQ(bytes.error().message, "the workbook has no sheets");
 }
 
 TEST(XlsxWorkbookPart, SheetsNamesAndCalculation) {
@@ -340,7 +361,7 @@ TEST(XlsxWorkbookPart, SheetsNamesAndCalculation) {
                        "<sheet name=\"Bob&apos;s &amp; &lt;Co&gt;\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"),
               std::string::npos) << xml;
     EXPECT_NE(xml.find("<definedNames><definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"1\" hidden=\"1\">"
-                       "'Bob''s &amp; &lt;Co&gt;'!$A$1:$C$10</definedName>"
+                       "&apos;Bob&apos;&apos;s &amp; &lt;Co&gt;&apos;!$A$1:$C$10</definedName>"
                        "<definedName name=\"Rate\" localSheetId=\"1\">0.5</definedName>"
                        "<definedName name=\"Pair\" hidden=\"1\">$A$1,$B$2</definedName></definedNames>"),
               std::string::npos) << xml;
@@ -348,7 +369,7 @@ TEST(XlsxWorkbookPart, SheetsNamesAndCalculation) {
                        "iterateDelta=\"0.001\"/></workbook>"),
               std::string::npos) << xml;
     // The selected tab is the first visible sheet.
-    SharedStringTable strings;
+    SharedStringsTable strings;
     EXPECT_NE(worksheet_of(workbook, 1, strings).find("tabSelected=\"1\""), std::string::npos);
     EXPECT_EQ(worksheet_of(workbook, 0, strings).find("tabSelected"), std::string::npos);
 }

@@ -32,7 +32,7 @@ constexpr std::string_view kMetadataXml =
 }  // namespace
 
 Result<Bytes> write_xlsx_parts(const sheet::Workbook& workbook, bool macro_enabled, bool template_file) {
-    SharedStringTable strings;
+    SharedStringsTable strings;
     std::vector<std::string> sheet_xml;
     sheet_xml.reserve(workbook.sheets.size());
     bool metadata = false;

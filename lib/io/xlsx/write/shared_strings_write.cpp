@@ -38,7 +38,7 @@ bool text_needs_space_preserve(std::string_view text) {
     return is_unicode_white_space(first_char(text)) || is_unicode_white_space(last_char(text));
 }
 
-std::uint32_t shared_string_register(SharedStringTable& table, const sheet::SharedText& text) {
+std::uint32_t shared_string_register(SharedStringsTable& table, const sheet::SharedText& text) {
     table.count += 1;
     const std::string* identity = text.get();
     if (const auto hit = table.by_identity.find(identity); hit != table.by_identity.end()) return hit->second;
@@ -50,11 +50,13 @@ std::uint32_t shared_string_register(SharedStringTable& table, const sheet::Shar
         table.strings.push_back(text);  // keeps the buffer alive for both maps
         table.by_content.emplace(std::string_view(*table.strings.back()), index);
     }
+    // Holding the buffer keeps its address from being reused by another text.
     table.by_identity.emplace(identity, index);
+    if (table.strings[index] != text) table.identities.push_back(text);
     return index;
 }
 
-std::string shared_strings_xml(const SharedStringTable& table) {
+std::string shared_strings_xml(const SharedStringsTable& table) {
     size_t capacity = 200;
     for (const auto& text : table.strings) capacity += text->size() + 20;
     std::string out;

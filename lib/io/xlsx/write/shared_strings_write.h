@@ -13,20 +13,21 @@
 
 namespace zorv::io {
 
-struct SharedStringTable {
+struct SharedStringsTable {
     std::uint64_t count = 0;  // references written, repeats included
     std::vector<sheet::SharedText> strings;  // unique texts, first registration first
     // The very same text buffer found again without hashing its bytes.
     std::unordered_map<const std::string*, std::uint32_t> by_identity;
+    std::vector<sheet::SharedText> identities;  // keeps every identity key's buffer alive
     std::unordered_map<std::string_view, std::uint32_t> by_content;  // views into `strings`
 };
 
 // Counts one reference and gives the text's index, appending it when new.
 // Equality is byte equality: "Total" and "total" are two strings.
-std::uint32_t shared_string_register(SharedStringTable& table, const sheet::SharedText& text);
+std::uint32_t shared_string_register(SharedStringsTable& table, const sheet::SharedText& text);
 
 // The complete xl/sharedStrings.xml text.
-std::string shared_strings_xml(const SharedStringTable& table);
+std::string shared_strings_xml(const SharedStringsTable& table);
 
 // Unicode White_Space, the characters that need xml:space="preserve" at either end.
 bool is_unicode_white_space(char32_t ch);

@@ -4,6 +4,7 @@
 #include "io/xlsx/write/worksheet_write.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -133,7 +134,7 @@ void write_cols(std::string& out, const sheet::Sheet& sheet) {
 struct CellContext {
     const sheet::Workbook& workbook;
     std::uint32_t sheet_index;
-    SharedStringTable& strings;
+    SharedStringsTable& strings;
     std::vector<sheet::CellRange> foreign_spills;
     bool wrote_dynamic_array = false;
 };
@@ -355,6 +356,38 @@ void write_sheet_data(std::string& out, CellContext& context, const sheet::Sheet
     out += "</sheetData>";
 }
 
+// Allowance bits whose file attribute is true when the action is locked, and
+// the two whose attribute is true when the action is locked but default false.
+void write_sheet_protection(std::string& out, const sheet::Sheet& sheet) {
+    if (!sheet.protection) return;
+    const sheet::SheetProtection& protection = *sheet.protection;
+    out += "<sheetProtection";
+    const std::string& hash = protection.password_hash;
+    const bool legacy_hash = !hash.empty() && hash.size() <= 4 &&
+                             std::all_of(hash.begin(), hash.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
+    if (legacy_hash) out += " password=\"" + hash + "\"";
+    out += " sheet=\"1\"";
+    const auto allowed = [&](std::uint16_t bit) { return (protection.allowances & bit) != 0; };
+    // Attributes that default to "locked": written only when the action is allowed.
+    const std::pair<std::uint16_t, const char*> default_locked[] = {
+        {sheet::AllowFormatCells, "formatCells"}, {sheet::AllowFormatColumns, "formatColumns"},
+        {sheet::AllowFormatRows, "formatRows"}, {sheet::AllowInsertColumns, "insertColumns"},
+        {sheet::AllowInsertRows, "insertRows"}, {sheet::AllowInsertHyperlinks, "insertHyperlinks"},
+        {sheet::AllowDeleteColumns, "deleteColumns"}, {sheet::AllowDeleteRows, "deleteRows"},
+        {sheet::AllowSort, "sort"}, {sheet::AllowAutoFilter, "autoFilter"}, {sheet::AllowPivotTables, "pivotTables"}};
+    // Attributes that default to "allowed": written only when the action is locked.
+    const std::pair<std::uint16_t, const char*> default_allowed[] = {
+        {sheet::AllowObjects, "objects"}, {sheet::AllowScenarios, "scenarios"},
+        {sheet::AllowSelectLockedCells, "selectLockedCells"}, {sheet::AllowSelectUnlockedCells, "selectUnlockedCells"}};
+    for (const auto& [bit, name] : default_allowed) {
+        if (!allowed(bit)) out += std::string(" ") + name + "=\"1\"";
+    }
+    for (const auto& [bit, name] : default_locked) {
+        if (allowed(bit)) out += std::string(" ") + name + "=\"0\"";
+    }
+    out += "/>";
+}
+
 void write_merge_cells(std::string& out, const sheet::Sheet& sheet) {
     if (sheet.merged.empty()) return;
     out += "<mergeCells count=\"" + std::to_string(sheet.merged.size()) + "\">";
@@ -376,13 +409,13 @@ std::string float32_text(float value) {
 
 std::string write_xlsx_worksheet(const sheet::Workbook& workbook, std::uint32_t sheet_index,
                                  const sheet::Sheet& sheet, const WorksheetFragments& fragments,
-                                 SharedStringTable& strings) {
+                                 SharedStringsTable& strings) {
     return write_xlsx_worksheet_part(workbook, sheet_index, sheet, fragments, strings).text;
 }
 
 WorksheetPart write_xlsx_worksheet_part(const sheet::Workbook& workbook, std::uint32_t sheet_index,
                                         const sheet::Sheet& sheet, const WorksheetFragments& fragments,
-                                        SharedStringTable& strings) {
+                                        SharedStringsTable& strings) {
     std::uint64_t cells = 0;
     for (const auto& column : sheet.columns) cells += column.cell_count;
     std::string out;
@@ -398,6 +431,7 @@ WorksheetPart write_xlsx_worksheet_part(const sheet::Workbook& workbook, std::ui
     write_cols(out, sheet);
     CellContext context{workbook, sheet_index, strings, foreign_array_spills(workbook, sheet_index, sheet)};
     write_sheet_data(out, context, sheet);
+    write_sheet_protection(out, sheet);
     if (sheet.auto_filter) out += "<autoFilter ref=\"" + sheet::range_ref_a1(sheet.auto_filter->range) + "\"/>";
     write_merge_cells(out, sheet);
     out += fragments.hyperlinks_xml;

@@ -22,7 +22,7 @@ struct WorksheetFragments {
 // in `strings`; reads everything else.
 std::string write_xlsx_worksheet(const sheet::Workbook& workbook, std::uint32_t sheet_index,
                                  const sheet::Sheet& sheet, const WorksheetFragments& fragments,
-                                 SharedStringTable& strings);
+                                 SharedStringsTable& strings);
 
 // The part text and whether it wrote a dynamic-array formula (cm="1"), which
 // needs the package's metadata part.
@@ -32,7 +32,7 @@ struct WorksheetPart {
 };
 WorksheetPart write_xlsx_worksheet_part(const sheet::Workbook& workbook, std::uint32_t sheet_index,
                                         const sheet::Sheet& sheet, const WorksheetFragments& fragments,
-                                        SharedStringTable& strings);
+                                        SharedStringsTable& strings);
 
 // "15" or "8.43": a 32-bit float in its shortest form, never an exponent.
 std::string float32_text(float value);

@@ -143,6 +143,8 @@ std::vector<SheetRename> sheet_name_repairs(const sheet::Workbook& workbook) {
 }
 
 Result<Bytes> write_xlsx(const sheet::Workbook& workbook, bool macro_enabled, bool template_file) {
+    // A package without a sheet is one no reader accepts, ours included.
+    if (workbook.sheets.empty()) return make_error("the workbook has no sheets");
     const std::vector<SheetRename> renames = sheet_name_repairs(workbook);
     const bool date1904 = workbook.calc_options.date1904 != 0;
     if (renames.empty() && !date1904) return write_xlsx_parts(workbook, macro_enabled, template_file);

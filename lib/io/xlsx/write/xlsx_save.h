@@ -29,7 +29,8 @@ struct SheetRename {
 std::vector<SheetRename> sheet_name_repairs(const sheet::Workbook& workbook);
 
 // The package bytes of the workbook. `macro_enabled` and `template_file` pick
-// the main content type. Fails only when the archive cannot be finished.
+// the main content type. Fails for a workbook without sheets (no reader
+// accepts such a package) and when the archive cannot be finished.
 Result<Bytes> write_xlsx(const sheet::Workbook& workbook, bool macro_enabled, bool template_file);
 
 }  // namespace zorv::io
