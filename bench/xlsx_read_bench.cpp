@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "io/xlsx/read/parallel_read.h"
 #include "io/xlsx/read/read_xlsx.h"
 #include "io/xlsx/write/xlsx_save.h"
 #include "io/zip/zip_writer.h"
@@ -100,5 +101,35 @@ void BM_ReadXlsx100kRows(benchmark::State& state) {
     state.counters["cells"] = static_cast<double>(kRows) * kCols;
 }
 BENCHMARK(BM_ReadXlsx100kRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The worksheet part alone (inflating, splitting, parsing on 8 piece threads,
+// merging), without the workbook-level parts and the recalculation on load.
+void BM_ReadWorksheetPart(benchmark::State& state) {
+    const zorv::io::Bytes& package = bench_package();
+    auto archive = zorv::io::zip_read_archive(package);
+    if (!archive.ok()) {
+        state.SkipWithError(archive.message().c_str());
+        return;
+    }
+    const auto strings_text = zorv::io::zip_read_text(*archive, "xl/sharedStrings.xml");
+    const zorv::io::SharedStringTable strings =
+        strings_text.ok() ? zorv::io::parse_shared_strings(*strings_text, zorv::sheet::theme_preset(0))
+                          : zorv::io::SharedStringTable{};
+    const zorv::io::XlsxStyleMap styles;
+    zorv::io::WorksheetContext context;
+    context.style_map = &styles;
+    context.shared_strings = &strings;
+    const auto threads = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state) {
+        zorv::sheet::Sheet sheet = zorv::sheet::sheet_new("Data");
+        auto result = zorv::io::read_worksheet_part(*archive, "xl/worksheets/sheet1.xml", sheet, threads, context);
+        if (result.is_error) {
+            state.SkipWithError(result.text.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(sheet.columns.size());
+    }
+}
+BENCHMARK(BM_ReadWorksheetPart)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "app/cli/command.h"
 #include "app/cli/print.h"
+#include "app/settings/process_settings.h"
+#include "app/settings/settings.h"
 
 namespace zorv::app {
 
@@ -97,6 +99,10 @@ CliDispatch cli_dispatch(const std::vector<std::string>& args) {
     if (spec == nullptr) return {false, 0};
 
     if (spec->word == "help") return finish(run_help(args));
+    if (spec->word != "policy") {
+        // Every later network access of the command goes through the configured proxy.
+        detect_proxy(settings_txt_io());
+    }
 
     std::vector<std::string> rest(args.begin() + 1, args.end());
     Result<ParsedArgs> parsed = parse_cli_options(rest, spec->options);

@@ -3,7 +3,6 @@
 // handshake and the token line before a single item reaches the window.
 #include "app/instance/instance.h"
 
-#include <pthread.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "app/data_folder.h"
+#include "app/log/crash.h"
 #include "app/mcp/endpoint.h"
 #include "app/mcp/handshake.h"
 #include "io/text/utf8.h"
@@ -43,8 +43,6 @@ void release_slot(InstanceListener& listener) {
     }
     listener.slot_freed.notify_one();
 }
-
-void name_thread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
 
 }  // namespace
 
@@ -163,7 +161,7 @@ void instance_listen(Socket listener_socket, std::shared_ptr<InstanceListener> l
         }
         try {
             std::thread([connection = std::move(connection), listener]() mutable {
-                name_thread("zorvalen-ipc");
+                name_current_thread("zorvalen-ipc");
                 instance_handle_connection(std::move(connection), listener);
                 release_slot(*listener);
             }).detach();
@@ -184,7 +182,7 @@ bool start_instance_listener(const fs::path& instance_file, std::shared_ptr<Inst
     if (!write_endpoint_file(instance_file, bound->second, listener->token)) return false;
     try {
         std::thread([socket = std::move(bound->first), listener]() mutable {
-            name_thread("zorvalen-instance");
+            name_current_thread("zorvalen-instance");
             instance_listen(std::move(socket), listener);
         }).detach();
     } catch (const std::system_error&) {

@@ -91,6 +91,8 @@ std::string demangled_frame(const char* symbol) {
 
 std::atomic<bool> g_handling{false};
 
+thread_local std::string t_thread_name;
+
 [[noreturn]] void handle_fatal(const CrashInfo& info) {
     // A second fault while reporting the first ends the process at once.
     if (g_handling.exchange(true)) ::_exit(101);
@@ -129,7 +131,14 @@ void on_fault_signal(int signal_number) {
 
 }  // namespace
 
+void name_current_thread(std::string_view name) {
+    t_thread_name = std::string(name);
+    std::string system_name(name.substr(0, 15));
+    ::pthread_setname_np(::pthread_self(), system_name.c_str());
+}
+
 std::string current_thread_label() {
+    if (!t_thread_name.empty()) return t_thread_name;
     if (::getpid() == static_cast<pid_t>(::syscall(SYS_gettid))) return "main";
     char name[64] = {};
     if (::pthread_getname_np(::pthread_self(), name, sizeof name) != 0 || name[0] == '\0') return "?";

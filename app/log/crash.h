@@ -44,6 +44,10 @@ std::string last_lines(std::string_view text, std::size_t count);
 // byte order of the path); empty when the folder is missing.
 std::vector<std::filesystem::path> list_crash_reports(const std::filesystem::path& logs);
 
+// Names the current thread for crash reports (full name) and for the system
+// (its first 15 bytes, the limit of thread names here).
+void name_current_thread(std::string_view name);
+
 // The name of the current thread as a report shows it.
 std::string current_thread_label();
 

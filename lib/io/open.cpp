@@ -15,12 +15,12 @@
 #include <span>
 #include <vector>
 
-#include "io/safe_write.h"
-#include "io/xlsx/read/read_xlsx.h"
 #include "io/cfb/compound_file.h"
 #include "io/crypto/ooxml_decrypt.h"
 #include "io/odf_crypto/odf_decrypt.h"
 #include "io/probe/detect.h"
+#include "io/safe_write.h"
+#include "io/xlsx/read/read_xlsx.h"
 
 namespace zorv::io {
 
@@ -114,7 +114,7 @@ std::optional<Result<OpenedDocument>> open_large_delimited_text(const fs::path& 
     return Result<OpenedDocument>(make_error(open_unsupported_text(ext)));
 }
 
-// Removes rights management refusals and package passwords; on success the
+// Refuses rights-managed files and removes package passwords; on success the
 // bytes hold the plain package.
 Status unlock_bytes(ByteVector& bytes, std::optional<std::string_view> password) {
     if (begins_with(bytes, kCompoundSignature)) {

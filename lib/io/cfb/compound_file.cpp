@@ -407,7 +407,10 @@ std::uint32_t link_balanced(const std::vector<std::uint32_t>& sorted, std::size_
 }  // namespace
 
 Result<CfbBytes> cfb_finish(const CfbWriter& writer) {
-    constexpr std::uint32_t kSector = 4096;
+    const bool v4 = writer.major_version != 3;
+    const std::uint32_t sector_size = v4 ? 4096 : 512;
+    const std::uint32_t per_fat = sector_size / 4;
+    const std::uint32_t per_difat = per_fat - 1;
     constexpr std::uint32_t kMini = 64;
     constexpr std::uint32_t kCutoff = 4096;
     const std::size_t node_count = writer.nodes.size();
@@ -440,23 +443,23 @@ Result<CfbBytes> cfb_finish(const CfbWriter& writer) {
             mini_stream.insert(mini_stream.end(), node.data.begin(), node.data.end());
             mini_stream.resize(static_cast<std::size_t>(mini_fat.size()) * kMini, 0);
         } else {
-            big_sectors += (node.data.size() + kSector - 1) / kSector;
+            big_sectors += (node.data.size() + sector_size - 1) / sector_size;
         }
     }
-    const std::uint64_t dir_sectors = (node_count * 128 + kSector - 1) / kSector;
-    const std::uint64_t mini_fat_sectors = (mini_fat.size() * 4 + kSector - 1) / kSector;
-    const std::uint64_t mini_stream_sectors = (mini_stream.size() + kSector - 1) / kSector;
+    const std::uint64_t dir_sectors = (node_count * 128 + sector_size - 1) / sector_size;
+    const std::uint64_t mini_fat_sectors = (mini_fat.size() * 4 + sector_size - 1) / sector_size;
+    const std::uint64_t mini_stream_sectors = (mini_stream.size() + sector_size - 1) / sector_size;
     const std::uint64_t content = dir_sectors + mini_fat_sectors + mini_stream_sectors + big_sectors;
     std::uint64_t fat_sectors = 1, difat_sectors = 0;
     while (true) {
-        difat_sectors = fat_sectors > 109 ? (fat_sectors - 109 + 1022) / 1023 : 0;
-        if ((fat_sectors + difat_sectors + content) <= fat_sectors * (kSector / 4)) break;
+        difat_sectors = fat_sectors > 109 ? (fat_sectors - 109 + per_difat - 1) / per_difat : 0;
+        if ((fat_sectors + difat_sectors + content) <= fat_sectors * per_fat) break;
         ++fat_sectors;
     }
     const std::uint64_t total = fat_sectors + difat_sectors + content;
     if (total >= kMaxRegularSector) return make_error("compound file too large");
 
-    std::vector<std::uint32_t> fat(fat_sectors * (kSector / 4), kFreeSect);
+    std::vector<std::uint32_t> fat(fat_sectors * per_fat, kFreeSect);
     std::uint32_t next = 0;
     for (std::uint64_t k = 0; k < fat_sectors; ++k) fat[next++] = kFatSect;
     const std::uint32_t first_difat = difat_sectors ? next : kEndOfChain;
@@ -472,18 +475,18 @@ Result<CfbBytes> cfb_finish(const CfbWriter& writer) {
     const std::uint32_t mini_stream_start = allocate(mini_stream_sectors);
     for (std::size_t i = 1; i < node_count; ++i) {
         const CfbWriterNode& node = writer.nodes[i];
-        if (!node.is_storage && node.data.size() >= kCutoff) start[i] = allocate((node.data.size() + kSector - 1) / kSector);
+        if (!node.is_storage && node.data.size() >= kCutoff) start[i] = allocate((node.data.size() + sector_size - 1) / sector_size);
     }
 
-    CfbBytes out((total + 1) * kSector, 0);
-    auto sector_at = [&](std::uint32_t sector) { return static_cast<std::size_t>(sector + 1) * kSector; };
+    CfbBytes out((total + 1) * sector_size, 0);
+    auto sector_at = [&](std::uint32_t sector) { return static_cast<std::size_t>(sector + 1) * sector_size; };
     std::memcpy(out.data(), kSignature, 8);
     put_u16(out, 0x18, 0x003E);
-    put_u16(out, 0x1A, 0x0004);
+    put_u16(out, 0x1A, v4 ? 4 : 3);
     put_u16(out, 0x1C, 0xFFFE);
-    put_u16(out, 0x1E, 12);
+    put_u16(out, 0x1E, v4 ? 12 : 9);
     put_u16(out, 0x20, 6);
-    put_u32(out, 0x28, static_cast<std::uint32_t>(dir_sectors));
+    put_u32(out, 0x28, v4 ? static_cast<std::uint32_t>(dir_sectors) : 0);  // version 3 leaves it 0
     put_u32(out, 0x2C, static_cast<std::uint32_t>(fat_sectors));
     put_u32(out, 0x30, first_dir);
     put_u32(out, 0x38, kCutoff);
@@ -496,16 +499,16 @@ Result<CfbBytes> cfb_finish(const CfbWriter& writer) {
     // FAT sectors are 0 .. fat_sectors-1; those past the first 109 are listed in the DIFAT sectors.
     for (std::uint64_t d = 0; d < difat_sectors; ++d) {
         const std::size_t base = sector_at(static_cast<std::uint32_t>(fat_sectors + d));
-        for (std::size_t k = 0; k < 1023; ++k) {
-            const std::uint64_t fat_index = 109 + d * 1023 + k;
+        for (std::size_t k = 0; k < per_difat; ++k) {
+            const std::uint64_t fat_index = 109 + d * per_difat + k;
             put_u32(out, base + 4 * k, fat_index < fat_sectors ? static_cast<std::uint32_t>(fat_index) : kFreeSect);
         }
-        put_u32(out, base + 4 * 1023, d + 1 < difat_sectors ? static_cast<std::uint32_t>(fat_sectors + d + 1) : kEndOfChain);
+        put_u32(out, base + 4 * per_difat, d + 1 < difat_sectors ? static_cast<std::uint32_t>(fat_sectors + d + 1) : kEndOfChain);
     }
-    for (std::size_t k = 0; k < fat.size(); ++k) put_u32(out, kSector + 4 * k, fat[k]);
+    for (std::size_t k = 0; k < fat.size(); ++k) put_u32(out, sector_size + 4 * k, fat[k]);
 
     const std::size_t dir_base = sector_at(first_dir);
-    for (std::size_t slot = 0; slot < dir_sectors * (kSector / 128); ++slot) {
+    for (std::size_t slot = 0; slot < dir_sectors * (sector_size / 128); ++slot) {
         const std::size_t at = dir_base + slot * 128;
         put_u32(out, at + 0x44, kNoStream);
         put_u32(out, at + 0x48, kNoStream);
@@ -524,7 +527,7 @@ Result<CfbBytes> cfb_finish(const CfbWriter& writer) {
             put_u64(out, at + 0x78, mini_stream.size());
         } else if (!node.is_storage) {
             put_u32(out, at + 0x74, start[slot]);
-            put_u64(out, at + 0x78, node.data.size());
+            put_u64(out, at + 0x78, node.data.size());  // version 3 files are far below 4 GiB here
         }
     }
     if (first_mini_fat != kEndOfChain)

@@ -66,7 +66,8 @@ Result<CfbBytes> cfb_read_stream(const CompoundFile& file, std::string_view path
 // The entries directly below the storage at the path ("/" for the root), in directory-tree order.
 Result<std::vector<CfbEntry>> cfb_list_storage(const CompoundFile& file, std::string_view path);
 
-// The builder of a new version-4 compound file (4096-byte sectors) in memory.
+// The builder of a new compound file in memory: version 4 (4096-byte sectors) unless
+// major_version is 3 (512-byte sectors).
 struct CfbWriterNode {
     std::u16string name;
     bool is_storage = false;
@@ -75,6 +76,7 @@ struct CfbWriterNode {
 };
 
 struct CfbWriter {
+    std::uint16_t major_version = 4;
     std::vector<CfbWriterNode> nodes{CfbWriterNode{u"Root Entry", true, 0, {}}};
 };
 

@@ -7,6 +7,7 @@
 
 #include "io/xlsx/read/parallel_read.h"
 #include "io/xlsx/read/worksheet_reader.h"
+#include "io/xlsx/read/worksheet_split.h"
 #include "sheet/formula/printer.h"
 #include "sheet/workbook/cell_helpers.h"
 
@@ -190,7 +191,7 @@ std::string big_rows(bool with_row_numbers) {
         rows += "<c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\" t=\"s\"><v>" + std::to_string(r % 100) + "</v></c>";
         if (r == 1) rows += "<c r=\"C1\"><f t=\"shared\" si=\"0\">A1*2</f><v>2</v></c>";
         else rows += "<c r=\"C" + n + "\"><f t=\"shared\" si=\"0\"/><v>0</v></c>";
-        rows += "<c r=\"D" + n + "\" t=\"inlineStr\"><is><t>" + filler + "</t></is></c></row>";
+        rows += "<c r=\"D" + n + "\" t=\"str\"><v>" + filler + "</v></c></row>";
     }
     return rows;
 }
@@ -227,6 +228,25 @@ TEST(XlsxParallel, FollowerBeforeMasterExpandsInThreadedMode) {
     const std::string rows = R"(<row r="1"><c r="A1"><f t="shared" si="2"/><v>1</v></c><c r="A2"><f t="shared" si="2">B2</f></c></row>)";
     EXPECT_EQ(formula_of(load(rows, 1), "A1"), "<value>");
     EXPECT_EQ(formula_of(load(rows, 2), "A1"), "B1");
+}
+
+TEST(XlsxSplitter, PiecesDoNotDependOnHowBytesArrive) {
+    const std::string text = "\xEF\xBB\xBF<x:worksheet><x:sheetData><x:row r=\"1\"><x:c><x:v>1</x:v></x:c></x:row>"
+                             "</x:sheetData><x:mergeCells/></x:worksheet>";
+    auto split = [&](std::size_t step) {
+        std::vector<WorksheetPieceOut> pieces;
+        WorksheetSplitter splitter([&](WorksheetPieceOut&& piece) { pieces.push_back(std::move(piece)); });
+        for (std::size_t at = 0; at < text.size(); at += step) {
+            const std::string_view slice = std::string_view(text).substr(at, step);
+            splitter.feed(std::span(reinterpret_cast<const std::uint8_t*>(slice.data()), slice.size()));
+        }
+        splitter.finish();
+        return std::make_pair(pieces.size(), splitter.frame_text());
+    };
+    const auto whole = split(text.size());
+    EXPECT_EQ(whole.first, 3u);
+    EXPECT_EQ(whole.second, "<x:worksheet><x:sheetData></x:sheetData><x:mergeCells/></x:worksheet>");
+    for (std::size_t step : {1u, 2u, 5u}) EXPECT_EQ(split(step), whole) << step;
 }
 
 TEST(XlsxDates, DateCellTexts) {

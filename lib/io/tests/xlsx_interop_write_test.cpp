@@ -121,8 +121,20 @@ TEST_F(LibreOfficeCsv, ValuesTextsFormulasAndDatesComeBackEqual) {
     date_style.number_format = sheet::make_shared_text("yyyy-mm-dd");
     const std::uint32_t date = sheet::style_intern(workbook.styles, date_style);
 
+    // Formatting, sizes, panes and merges ride along; LibreOffice must accept them.
+    sheet::CellStyle fancy = sheet::cell_style_default();
+    fancy.bold = true;
+    fancy.fill_color = 0xFFEE00;
+    fancy.borders[sheet::BorderBottom] = {0x000000, sheet::BorderLine::Thick};
+    fancy.number_format = sheet::make_shared_text("0.0#");
+    const std::uint32_t styled = sheet::style_intern(workbook.styles, fancy);
+    sheet::axis_set_size(sheet.col_widths, 1, 200.0f);
+    sheet::axis_set_size(sheet.row_heights, 2, 40.0f);
+    sheet.frozen_rows = 1;
+    sheet.merged.push_back({6, 0, 7, 1});
+
     put(sheet, 0, 0, Value::number(42));
-    put(sheet, 0, 1, Value::number(-2.5));
+    put(sheet, 0, 1, Value::number(-2.5), styled);
     put(sheet, 0, 2, Value::number(0.1));
     put(sheet, 1, 0, Value::text("a<b & \"c\" 'd'"));
     put(sheet, 1, 1, Value::text("Grüße, 東京 ✓"));

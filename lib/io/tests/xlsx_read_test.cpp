@@ -7,7 +7,9 @@
 #include <string>
 
 #include "io/xlsx/common/number_formats.h"
+#include "io/xlsx/common/reader_routines.h"
 #include "io/xlsx/read/external_links.h"
+#include "io/xlsx/read/parallel_read.h"
 #include "io/xlsx/read/read_xlsx.h"
 #include "io/xlsx/read/rich_text_read.h"
 #include "io/xlsx/read/shared_strings.h"
@@ -49,7 +51,8 @@ Parts two_sheet_parts() {
          R"(<sst><si><t>hello</t></si><si/><si><r><rPr><b/></rPr><t>bo</t></r><r><t>ld</t></r></si></sst>)"},
         {"xl/worksheets/sheet1.xml",
          R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1.5</v></c><c r="B1" t="s"><v> 0 </v></c>)"
-         R"(<c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>99</v></c><c r="E1"><f>A1*2</f><v>3</v></c></row></sheetData></worksheet>)"},
+         R"(<c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>99</v></c><c r="E1"><f>A1*2</f><v>3</v></c><c r="F1" s="1"><v>0</v></c></row></sheetData></worksheet>)"},
+        {"xl/styles.xml", R"(<styleSheet><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)"},
         {"xl/worksheets/sheet2.xml", R"(<worksheet><sheetData><row r="3"><c r="B3" t="b"><v>1</v></c></row></sheetData></worksheet>)"},
     };
 }
@@ -76,6 +79,7 @@ TEST(XlsxRead, ReadsSheetsCellsNamesAndSettings) {
     ASSERT_TRUE(rich && rich->extra && rich->extra->rich_runs);
     EXPECT_EQ(rich->extra->rich_runs->size(), 2u);
     EXPECT_EQ(workbook.calc_options.date1904, 1);
+    EXPECT_EQ(value_at(workbook, 0, 0, 5).as_number(), 1462);  // a 1904-system date moves to the 1900 system
     EXPECT_EQ(workbook.calc_options.iterate, 1);
     EXPECT_EQ(workbook.calc_options.max_iterations, 100u);
     ASSERT_EQ(workbook.names.size(), 2u);  // the filter database name is rebuilt, not kept
@@ -133,6 +137,42 @@ TEST(XlsxRead, MalformedWorksheetKeepsWhatWasReadable) {
     EXPECT_EQ(value_at(*read, 0, 0, 0).as_number(), 7);
     EXPECT_EQ(value_at(*read, 0, 0, 1).as_error(), sheet::CellError::Na);  // bad r falls back to the cursor
     EXPECT_TRUE(sheet::sheet_used_extent(read->sheets[1]) == std::nullopt);
+}
+
+TEST(XlsxRead, DamagedWorksheetStreams) {
+    Parts parts = two_sheet_parts();
+    std::string rows;
+    for (int r = 1; r <= 2000; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r) + "</v></c></row>";
+    parts["xl/worksheets/sheet1.xml"] = "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+    Bytes package = make_package(parts);
+    auto archive = zip_read_archive(package);
+    ASSERT_TRUE(archive.ok());
+    auto located = zip_locate_entry(*archive, "xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(located.ok());
+    const std::size_t data_at = static_cast<std::size_t>(located->data.data() - package.data());
+    const std::size_t data_size = located->data.size();
+    for (const std::uint32_t threads : {1u, 4u}) {
+        // Damage near the end: the rows before it load and the result is no error.
+        Bytes late = package;
+        for (std::size_t i = data_size - 8; i < data_size; ++i) late[data_at + i] ^= 0x5A;
+        auto late_archive = zip_read_archive(late);
+        ASSERT_TRUE(late_archive.ok());
+        sheet::Sheet sheet = sheet::sheet_new("S");
+        const SheetReadResult tail = read_worksheet_part(*late_archive, "xl/worksheets/sheet1.xml", sheet, threads, {});
+        EXPECT_FALSE(tail.is_error) << tail.text;
+        EXPECT_EQ(sheet::sheet_value_ref(sheet, 0, 0).as_number(), 1);
+        // Damage from the start: nothing was handed on, so the read is an error.
+        Bytes early = package;
+        for (std::size_t i = 0; i < 16; ++i) early[data_at + i] = 0xFF;
+        auto early_archive = zip_read_archive(early);
+        ASSERT_TRUE(early_archive.ok());
+        sheet::Sheet other = sheet::sheet_new("S");
+        const SheetReadResult head = read_worksheet_part(*early_archive, "xl/worksheets/sheet1.xml", other, threads, {});
+        EXPECT_TRUE(head.is_error);
+        EXPECT_EQ(head.text, "could not decompress 'xl/worksheets/sheet1.xml'");
+        const SheetReadResult missing = read_worksheet_part(*early_archive, "xl/worksheets/none.xml", other, threads, {});
+        EXPECT_EQ(missing.text, "missing part 'xl/worksheets/none.xml' in package");
+    }
 }
 
 TEST(XlsxWorkbookPart, SheetsAreDedupedAndSettingsRead) {
@@ -270,6 +310,44 @@ TEST(XlsxExternalLinks, EntriesStayAlignedAndValuesCached) {
     EXPECT_FALSE(cells.contains({0, 4}));
     const XlsxExternalLink missing = read_external_link(*archive, targets, ids[1]);
     EXPECT_TRUE(missing.sheet_names.empty() && missing.book_path.empty());
+}
+
+TEST(XlsxReaderRoutines, EscapesListsAndNodes) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case escapes[] = {
+        {"a_x0041_b", "aAb"}, {"_x41_", "_x41_"}, {"_xD800_", "_xD800_"}, {"_x005F_x0041_", "_x0041_"}, {"plain", "plain"},
+    };
+    for (const Case& c : escapes) EXPECT_EQ(decode_x_escapes(c.text), c.expected) << c.text;
+    EXPECT_EQ(parse_number_list("1, 2.5,,x, -3", ','), (std::vector<float>{1, 2.5f, -3}));
+
+    XmlNode marker = xml_node_from_tag("xdr:from", "");
+    for (auto [name, text] : {std::pair{"xdr:col", " 3 "}, {"xdr:colOff", "9525"}, {"xdr:row", "x"}, {"xdr:rowOff", "abc"}}) {
+        XmlNode child = xml_node_from_tag(name, "");
+        child.text = text;
+        marker.children.push_back(child);
+    }
+    const AnchorMarker read = read_anchor_marker(marker);
+    EXPECT_EQ(read.col, 3u);
+    EXPECT_EQ(read.row, 0u);
+    EXPECT_EQ(read.dx, 1.0f);
+    EXPECT_EQ(read.dy, 0.0f);
+    EXPECT_EQ(child_text(marker.children, "missing"), "0");
+
+    XmlNode root = xml_node_from_tag("root", R"( r:id="rId1")");
+    EXPECT_EQ(root.attributes.at(0).first, "id");
+    XmlNode alternate = xml_node_from_tag("mc:AlternateContent", "");
+    XmlNode choice = xml_node_from_tag("mc:Choice", "");
+    choice.children.push_back(xml_node_from_tag("fromChoice", ""));
+    XmlNode fallback = xml_node_from_tag("mc:Fallback", "");
+    fallback.children.push_back(xml_node_from_tag("fromFallback", ""));
+    alternate.children = {choice, fallback};
+    root.children = {xml_node_from_tag("before", ""), alternate, xml_node_from_tag("after", "")};
+    resolve_alternate_content(root);
+    ASSERT_EQ(root.children.size(), 3u);
+    EXPECT_EQ(root.children[1].name, "fromFallback");
 }
 
 TEST(XlsxRead, WorkerPlanFollowsProcessorsAndSheets) {

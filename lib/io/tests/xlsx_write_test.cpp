@@ -3,6 +3,8 @@
 // worksheet text of value and formula cells.
 #include "io/xlsx/write/xlsx_save.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "io/xlsx/write/cell_values_write.h"
@@ -249,17 +251,19 @@ TEST(XlsxWorksheet, ValueCellsAndRows) {
     put(sheet, 2, 0, Value::boolean(true));
     put(sheet, 2, 1, Value::error(sheet::CellError::Connect));
     put(sheet, 2, 2, Value::text("x"));
+    put(sheet, 3, 3, Value::number(std::numeric_limits<double>::infinity()));
     sheet::axis_set_size(sheet.row_heights, 4, 0.0f);
     sheet::axis_set_size(sheet.row_heights, 5, 44.0f);
     sheet.row_outline[5] = 1;
     SharedStringsTable strings;
     const std::string xml = worksheet_of(workbook, 0, strings);
-    EXPECT_NE(xml.find("<dimension ref=\"A1:C3\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<dimension ref=\"A1:D4\"/>"), std::string::npos);
     EXPECT_EQ(sheet_data(xml),
               "<row r=\"1\"><c r=\"A1\"><v>42</v></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>"
               "<row r=\"2\"><c r=\"B2\" s=\"3\"/></row>"
               "<row r=\"3\"><c r=\"A3\" t=\"b\"><v>1</v></c><c r=\"B3\" t=\"e\"><v>#VALUE!</v></c>"
               "<c r=\"C3\" t=\"s\"><v>0</v></c></row>"
+              "<row r=\"4\"><c r=\"D4\" t=\"e\"><v>#NUM!</v></c></row>"
               "<row r=\"5\" hidden=\"1\"></row>"
               "<row r=\"6\" ht=\"30\" customHeight=\"1\" outlineLevel=\"1\"></row>");
     EXPECT_EQ(strings.count, 2u);
@@ -291,6 +295,73 @@ TEST(XlsxWorksheet, FormulaCells) {
         EXPECT_NE(data.find(expected), std::string::npos) << expected << " in " << data;
     }
     EXPECT_EQ(strings.count, 0u);  // formula results are not shared strings
+}
+
+TEST(XlsxWorksheet, ArrayFormulasAndSpills) {
+    sheet::Workbook workbook = sheet::workbook_new_default();
+    auto& sheet = workbook.sheets[0];
+    // A dynamic-array anchor at A1 spilling over A1:A3, and a blocked one at C1.
+    put_formula(sheet, 0, 0, "SEQUENCE(3)", Value::number(1));
+    put_formula(sheet, 0, 2, "SEQUENCE(3)", Value::error(sheet::CellError::Spill));
+    sheet::sheet_set_cell(sheet, 1, 0, CellEntry(sheet::SpilledContent{Value::number(2)}));
+    workbook.spill_map[sheet::CellPos{0, 0, 0}] = sheet::SpillEntry{{0, 0, 2, 0}, false};
+    workbook.spill_map[sheet::CellPos{0, 0, 2}] = sheet::SpillEntry{{0, 2, 2, 2}, true};
+    // A foreign function spilling over E1:E2, and a legacy array of 3 rows and 0 columns at G2.
+    put_formula(sheet, 0, 4, "ARRAYFORMULA(A1:A2*2)", Value::number(2));
+    sheet::sheet_set_cell(sheet, 1, 4, CellEntry(sheet::SpilledContent{Value::text("say \"hi\"")}));
+    workbook.spill_map[sheet::CellPos{0, 0, 4}] = sheet::SpillEntry{{0, 4, 1, 4}, false};
+    {
+        auto parsed = sheet::formula_from_text("A1:A3*2");
+        CellEntry entry(sheet::FormulaContent{Value::number(2), sheet::formula_from_expr(std::move(sheet::parsed_expr(parsed)))});
+        entry.extra = std::make_unique<sheet::CellExtra>();
+        entry.extra->array_extent = sheet::ArrayExtent{3, 0};
+        sheet::sheet_set_cell(sheet, 1, 6, std::move(entry));
+    }
+    EXPECT_EQ(foreign_array_spills(workbook, 0, sheet), (std::vector<sheet::CellRange>{{0, 4, 1, 4}}));
+    SharedStringsTable strings;
+    const std::string data = sheet_data(worksheet_of(workbook, 0, strings));
+    for (const char* expected : {
+             "<c r=\"A1\" cm=\"1\"><f t=\"array\" ref=\"A1:A3\">_xlfn.SEQUENCE(3)</f><v>1</v></c>",
+             "<c r=\"C1\" t=\"e\" cm=\"1\"><f t=\"array\" ref=\"C1\">_xlfn.SEQUENCE(3)</f><v>#SPILL!</v></c>",
+             "<c r=\"A2\"><v>2</v></c>",
+             "<c r=\"E1\"><f>IFERROR(__xludf.DUMMYFUNCTION(&quot;",
+             "<c r=\"E2\" t=\"str\"><f>IFERROR(__xludf.DUMMYFUNCTION(&quot;&quot;&quot;COMPUTED_VALUE&quot;&quot;&quot;),"
+             "&quot;say &quot;&quot;hi&quot;&quot;&quot;)</f><v>say &quot;hi&quot;</v></c>",
+             "<c r=\"G2\"><f t=\"array\" ref=\"G2:G4\">A1:A3*2</f><v>2</v></c>"}) {
+        EXPECT_NE(data.find(expected), std::string::npos) << expected << " in " << data;
+    }
+    // The dynamic-array cells need the metadata part and its relationship after the theme's.
+    const auto package = save(workbook);
+    EXPECT_NE(package->text("xl/metadata.xml").find("<cellMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></cellMetadata>"),
+              std::string::npos);
+    const std::string rels = package->text("xl/_rels/workbook.xml.rels");
+    EXPECT_GT(rels.find("Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sheetMetadata\""),
+              rels.find("Id=\"rId5\""));
+    EXPECT_NE(package->text("[Content_Types].xml").find("/xl/metadata.xml"), std::string::npos);
+}
+
+TEST(XlsxWorksheet, InlineRichText) {
+    sheet::Workbook workbook = sheet::workbook_new_default();
+    const auto rich_cell = [&](std::uint32_t row, std::string text, sheet::RichRuns runs) {
+        CellEntry entry(Value::text(text));
+        entry.extra = std::make_unique<sheet::CellExtra>();
+        entry.extra->rich_runs = std::make_shared<const sheet::RichRuns>(std::move(runs));
+        sheet::sheet_set_cell(workbook.sheets[0], row, 0, std::move(entry));
+    };
+    sheet::RichRun plain;
+    plain.len = 2;
+    sheet::RichRun red;
+    red.color = 0xFF0000;
+    red.len = 3;
+    rich_cell(0, "a bcd", {plain, red});
+    sheet::RichRun short_run = red;
+    rich_cell(1, "abcd", {short_run});  // runs cover one byte less: a plain shared string
+    SharedStringsTable strings;
+    const std::string data = sheet_data(worksheet_of(workbook, 0, strings));
+    EXPECT_NE(data.find("<c r=\"A1\" t=\"inlineStr\"><is><r><t xml:space=\"preserve\">a </t></r><r><rPr>"
+                        "<color rgb=\"FFFF0000\"/><sz val=\"11\"/><rFont val=\"Calibri\"/></rPr><t>bcd</t></r></is></c>"),
+              std::string::npos) << data;
+    EXPECT_NE(data.find("<c r=\"A2\" t=\"s\"><v>0</v></c>"), std::string::npos) << data;
 }
 
 TEST(XlsxWorksheet, FrozenPanesAndColumns) {
@@ -327,6 +398,22 @@ TEST(XlsxWorksheet, ProtectionWritesLockedAndAllowedActions) {
     EXPECT_NE(xml.find("</sheetData><sheetProtection password=\"CC1A\" sheet=\"1\" objects=\"1\" scenarios=\"1\" "
                        "selectLockedCells=\"1\" formatCells=\"0\" sort=\"0\"/></worksheet>"),
               std::string::npos) << xml;
+}
+
+TEST(XlsxPackage, CheckBoxStylesBringTheFeaturePropertyBag) {
+    sheet::Workbook workbook = sheet::workbook_new_default();
+    EXPECT_EQ(save(workbook)->text("[Content_Types].xml").find("featurePropertyBag"), std::string::npos);
+    sheet::CellStyle style = sheet::cell_style_default();
+    style.checkbox = true;
+    sheet::style_intern(workbook.styles, style);
+    const auto package = save(workbook);
+    EXPECT_NE(package->text("xl/featurePropertyBag/featurePropertyBag.xml").find("<bag type=\"Checkbox\"/>"),
+              std::string::npos);
+    EXPECT_NE(package->text("[Content_Types].xml").find("application/vnd.ms-excel.featurepropertybag+xml"),
+              std::string::npos);
+    EXPECT_NE(package->text("xl/_rels/workbook.xml.rels").find("Id=\"rIdFPB\""), std::string::npos);
+    EXPECT_NE(package->text("xl/styles.xml").find("<xfpb:xfComplement i=\"0\"/></ext></extLst></xf></cellXfs>"),
+              std::string::npos);
 }
 
 TEST(XlsxPackage, WorkbookWithoutSheetsIsRefused) {

@@ -360,7 +360,7 @@ XlsxStyleMap read_xlsx_styles(std::string_view text, sheet::Workbook& workbook, 
         style.style = pass.style_xfs[entry.xf_id].style;
         style.name = sheet::make_shared_text(final_name);
         style.builtin_id = builtin;
-        style.parts_mask = builtin == std::optional<std::uint16_t>(0) ? sheet::StylePartsAll
+        style.parts_mask = builtin == std::optional<std::uint16_t>(0) ? static_cast<std::uint8_t>(sheet::StylePartsAll)
                                                                       : pass.style_xfs[entry.xf_id].apply;
         const std::string key = ascii_lower(final_name);
         if (auto it = by_name.find(key); it != by_name.end()) {

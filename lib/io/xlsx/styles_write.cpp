@@ -66,13 +66,20 @@ void write_xlsx_xf(std::string& out, const XfParts& parts, bool cell_xf, std::ui
         if (cell_xf && set) out += std::string(" ") + kApplyNames[i] + "=\"1\"";
         if (!cell_xf && !set) out += std::string(" ") + kApplyNames[i] + "=\"0\"";
     }
-    if (!parts.alignment && !parts.protection) {
+    const bool checkbox = cell_xf && parts.checkbox;
+    if (!parts.alignment && !parts.protection && !checkbox) {
         out += "/>";
         return;
     }
     out += ">";
     if (parts.alignment) out += *parts.alignment;
     if (parts.protection) out += *parts.protection;
+    if (checkbox) {
+        // Index 0 of the complement list leads to the package's check-box bag.
+        out += "<extLst><ext uri=\"{C7286773-470A-42A8-94C5-96B5CB345126}\" "
+               "xmlns:xfpb=\"http://schemas.microsoft.com/office/spreadsheetml/2022/featurepropertybag\">"
+               "<xfpb:xfComplement i=\"0\"/></ext></extLst>";
+    }
     out += "</xf>";
 }
 
@@ -84,9 +91,7 @@ std::optional<std::string> alignment_text(const CellStyle& style) {
     static const char* horizontal[] = {"", "left", "center", "right", "justify"};
     if (style.h_align >= 1 && style.h_align <= 4) out += std::string(" horizontal=\"") + horizontal[style.h_align] + "\"";
     if (style.indent != 0) out += " indent=\"" + std::to_string(style.indent) + "\"";
-    if (style.rotation != 0) {
-        int rotation = style.rotation;
-        if (rotation != 255) rotation = rotation > 0 ? std::min(rotation, 90) : std::min(90 - rotation, 180);
+    if (const int rotation = sheet::style_rotation_xlsx(style.rotation); rotation != 0) {
         out += " textRotation=\"" + std::to_string(rotation) + "\"";
     }
     if (style.v_align == 0) out += " vertical=\"top\"";

@@ -8,19 +8,11 @@
 #include <charconv>
 #include <cstring>
 
+#include "sheet/value/ascii_text.h"
 #include "sheet/value/unicode.h"
 
 namespace zorv::sheet {
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-std::string ascii_lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
 
 bool is_placeholder(char c) { return c == '0' || c == '#' || c == '?'; }
 

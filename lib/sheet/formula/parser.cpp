@@ -11,6 +11,7 @@
 
 #include "sheet/formula/tokenizer.h"
 #include "sheet/formula/unicode_classes.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::sheet {
 namespace {
@@ -20,20 +21,6 @@ constexpr std::size_t kMaxTreeDepth = 2048;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-std::string ascii_upper_copy(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = ascii_upper(c);
-    return out;
-}
-
-bool eq_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    return true;
-}
 
 // 1 to 3 letters as a column number 1..16384, or 0.
 std::uint32_t letters_value(std::string_view letters) {
@@ -205,7 +192,7 @@ private:
                 skip();
                 return call(t.text);
             }
-            std::string upper = ascii_upper_copy(t.text);
+            std::string upper = ascii_uppered(t.text);
             if (upper == "TRUE" || upper == "VERDADERO") return expr_bool(true);
             if (upper == "FALSE" || upper == "FALSO") return expr_bool(false);
             return parse_reference(nullptr, t.text);
@@ -362,7 +349,7 @@ private:
                 return fail("expected ',' or ')' in function");
             }
         }
-        std::string upper = ascii_upper_copy(word);
+        std::string upper = ascii_uppered(word);
         if (args.empty() && (upper == "TRUE" || upper == "FALSE")) return expr_bool(upper == "TRUE");
         if (upper == "SINGLE" && args.size() == 1)
             return expr_unary(UnaryOp::At, std::move(args[0]));
@@ -398,7 +385,7 @@ private:
         FunctionId named = function_id_from_name(*name->name);
         if (named == kNoFunction) return;
         std::string_view canonical = function_name(named);
-        if (eq_nocase(*name->name, canonical)) name->name = new_text(canonical);
+        if (ascii_eq_nocase(*name->name, canonical)) name->name = new_text(canonical);
     }
 
     Parsed parenthesised() {
@@ -442,11 +429,11 @@ private:
                     element = FormulaExpr{ExprText{intern_str(t.text)}};
                 } else if (t.kind == TokenKind::Error) {
                     element = expr_error(t.error);
-                } else if (t.kind == TokenKind::Ident && (eq_nocase(t.text, "TRUE") ||
-                                                          eq_nocase(t.text, "VERDADERO"))) {
+                } else if (t.kind == TokenKind::Ident && (ascii_eq_nocase(t.text, "TRUE") ||
+                                                          ascii_eq_nocase(t.text, "VERDADERO"))) {
                     element = expr_bool(true);
-                } else if (t.kind == TokenKind::Ident && (eq_nocase(t.text, "FALSE") ||
-                                                          eq_nocase(t.text, "FALSO"))) {
+                } else if (t.kind == TokenKind::Ident && (ascii_eq_nocase(t.text, "FALSE") ||
+                                                          ascii_eq_nocase(t.text, "FALSO"))) {
                     element = expr_bool(false);
                 } else {
                     return fail(kBadElement);
@@ -652,7 +639,7 @@ std::optional<std::uint8_t> struct_item_from_text(std::string_view text) {
         {"#Totals", "#Totales", struct_item::Totals},
         {"#This Row", "#Esta fila", struct_item::ThisRow}};
     for (const Item& item : kItems)
-        if (eq_nocase(t, item.english) || eq_nocase(t, item.spanish)) return item.bit;
+        if (ascii_eq_nocase(t, item.english) || ascii_eq_nocase(t, item.spanish)) return item.bit;
     return std::nullopt;
 }
 

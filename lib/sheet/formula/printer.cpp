@@ -11,20 +11,12 @@
 
 #include "sheet/formula/parser.h"
 #include "sheet/formula/unicode_classes.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::sheet {
 namespace {
 
 constexpr std::string_view kXlpm = "_xlpm.";
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool eq_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    return true;
-}
 
 // A set of function ids, filled once from canonical names.
 struct FunctionSet {
@@ -288,7 +280,7 @@ private:
 
     bool is_param(std::string_view name) const {
         for (const SharedText& param : p_.params)
-            if (param && eq_nocase(*param, name)) return true;
+            if (param && ascii_eq_nocase(*param, name)) return true;
         return false;
     }
 
@@ -522,7 +514,7 @@ private:
         const SharedText current = p_.odf ? nullptr : p_.current_table;
         const std::string item_sep = p_.odf ? ";" : ",";
         const bool this_row = (r.items & struct_item::ThisRow) != 0;
-        if (r.table && !(current && this_row && eq_nocase(*current, *r.table))) out() += *r.table;
+        if (r.table && !(current && this_row && ascii_eq_nocase(*current, *r.table))) out() += *r.table;
         out() += "[";
         std::vector<std::string_view> items;
         for (std::uint8_t bit : {struct_item::All, struct_item::Data, struct_item::Headers,

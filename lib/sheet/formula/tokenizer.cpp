@@ -10,21 +10,13 @@
 #include <locale.h>
 
 #include "sheet/formula/unicode_classes.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::sheet {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (ascii_upper(text[i]) != ascii_upper(prefix[i])) return false;
-    return true;
-}
 
 ParseError error_at(std::string msg, std::size_t pos) { return ParseError{std::move(msg), pos}; }
 
@@ -212,7 +204,7 @@ private:
             "#NUM!", "#REF!", "#VALUE!", "#CIRC!", "#SPILL!", "#CALC!"};
         std::string_view rest = text_.substr(pos_);
         for (std::size_t i = 0; i < std::size(kErrors); ++i) {
-            if (starts_with_nocase(rest, kErrors[i])) {
+            if (ascii_starts_with_nocase(rest, kErrors[i])) {
                 push(TokenKind::Error, start).error = static_cast<CellError>(i);
                 pos_ += kErrors[i].size();
                 return std::nullopt;
@@ -294,9 +286,9 @@ private:
         std::string_view w = text_.substr(start, p - start);
         pos_ = p;
         for (std::string_view prefix : {"_xlfn.", "_xlws.", "_xlpm."}) {
-            if (w.size() > 6 && starts_with_nocase(w, prefix)) w.remove_prefix(6);
+            if (w.size() > 6 && ascii_starts_with_nocase(w, prefix)) w.remove_prefix(6);
         }
-        if (w.size() > 7 && starts_with_nocase(w, "_xleta.")) w.remove_prefix(7);
+        if (w.size() > 7 && ascii_starts_with_nocase(w, "_xleta.")) w.remove_prefix(7);
         if (pos_ < text_.size() && text_[pos_] == '!') {
             ++pos_;
             push(TokenKind::Sheet, start).text = std::string(w);
@@ -356,7 +348,7 @@ std::optional<CellError> error_code_from_text(std::string_view text) {
     static constexpr std::string_view kErrors[] = {"#DIV/0!", "#N/A", "#NAME?", "#NULL!",
         "#NUM!", "#REF!", "#VALUE!", "#CIRC!", "#SPILL!", "#CALC!", "#CONNECT!"};
     for (std::size_t i = 0; i < std::size(kErrors); ++i) {
-        if (text.size() == kErrors[i].size() && starts_with_nocase(text, kErrors[i]))
+        if (ascii_eq_nocase(text, kErrors[i]))
             return static_cast<CellError>(i);
     }
     return std::nullopt;

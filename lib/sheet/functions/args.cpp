@@ -6,20 +6,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "sheet/value/ascii_text.h"
 #include "sheet/value/eval_state.h"
 
 namespace zorv::sheet {
 namespace {
-
-bool upper_ascii_equals(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
 
 // A reference, or the value of a node that is no reference. A name is
 // resolved once (its body is evaluated only once).
@@ -70,8 +61,8 @@ CellResult<bool> value_to_bool(const Value& value) {
     case ValueTag::Error: return value.as_error();
     case ValueTag::Text: {
         const std::string& t = value.as_text();
-        if (upper_ascii_equals(t, "TRUE") || upper_ascii_equals(t, "VERDADERO")) return true;
-        if (upper_ascii_equals(t, "FALSE") || upper_ascii_equals(t, "FALSO")) return false;
+        if (ascii_eq_nocase(t, "TRUE") || ascii_eq_nocase(t, "VERDADERO")) return true;
+        if (ascii_eq_nocase(t, "FALSE") || ascii_eq_nocase(t, "FALSO")) return false;
         return CellError::Value;
     }
     default: return CellError::Value;

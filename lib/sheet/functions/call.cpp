@@ -11,6 +11,7 @@
 #include "sheet/functions/eval_limits.h"
 #include "sheet/functions/multi_area.h"
 #include "sheet/value/array_ops.h"
+#include "sheet/value/ascii_text.h"
 #include "sheet/value/eval_state.h"
 #include "sheet/value/unicode.h"
 
@@ -27,17 +28,6 @@ constexpr char kParamPrefix = '\x01';
 constexpr std::size_t kMaxResultChars = 32767;
 constexpr std::size_t kMaxLiftCells = 4000000;
 constexpr std::size_t kMaxLiftTextBytes = 268435456;
-
-bool ascii_ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // ---- array-parameter masks ----
 
@@ -184,7 +174,7 @@ Value eval_lambda(EvalContext& ctx, ArgList args) {
         const SharedText* name = plain_name(*args[i]);
         if (!name) return Value::error(CellError::Value);
         for (const SharedText& p : lambda->params)
-            if (ascii_ieq(*p, **name)) return Value::error(CellError::Value);
+            if (ascii_eq_nocase(*p, **name)) return Value::error(CellError::Value);
         lambda->params.push_back(*name);
     }
     for (const ScopeEntry& e : ctx.scopes) {

@@ -15,6 +15,7 @@
 #include "sheet/functions/eval_limits.h"
 #include "sheet/functions/operand.h"
 #include "sheet/value/array_ops.h"
+#include "sheet/value/ascii_text.h"
 #include "sheet/value/eval_state.h"
 
 namespace zorv::sheet {
@@ -33,18 +34,6 @@ std::uint64_t range_cells(const CellRange& r) {
 
 CellRange normalised(std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2) {
     return CellRange{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
-}
-
-bool ascii_ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // Sets the scope list aside for a defined name's body and raises the name
@@ -447,7 +436,7 @@ RefResult eval_reference(EvalContext& ctx, const FormulaExpr& start) {
 
 NameResult resolve_name(EvalContext& ctx, std::string_view name) {
     for (auto it = ctx.scopes.rbegin(); it != ctx.scopes.rend(); ++it) {
-        if (!it->name || !ascii_ieq(*it->name, name)) continue;
+        if (!it->name || !ascii_eq_nocase(*it->name, name)) continue;
         return std::visit([](const auto& b) -> NameResult { return b; }, it->binding);
     }
     std::shared_ptr<const FormulaExpr> body = ctx.source->defined_name_formula(ctx.sheet, name);

@@ -12,6 +12,7 @@
 #include "sheet/access/eval_source.h"
 #include "sheet/formula/formula.h"
 #include "sheet/recalc/dependencies.h"
+#include "sheet/value/ascii_text.h"
 #include "sheet/workbook/names.h"
 #include "sheet/workbook/workbook.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 constexpr std::uint32_t kMaxNameDepth = 15;
 constexpr std::uint32_t kMaxRangeOperandDepth = 8;
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 PrecedentRef area_ref(std::uint32_t sheet, std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2) {
     return PrecedentRef{PrecedentKind::Area, sheet, std::min(r1, r2), std::min(c1, c2), std::max(r1, r2),
@@ -171,7 +166,7 @@ private:
     // Expands one name: its references count as the formula's, read from
     // the formula's cell when they are relative.
     void name_precedents(std::string_view name, std::uint32_t depth) {
-        if (!visited_names_.insert(ascii_lower(name)).second) return;
+        if (!visited_names_.insert(ascii_lowered(name)).second) return;
         if (workbook_.names.empty()) return;
         const DefinedName* defined = name_lookup(workbook_, sheet_, name);
         if (!defined || !defined->formula) return;

@@ -17,10 +17,7 @@ using testing::eval_at;
 using testing::show;
 using testing::TestSource;
 
-struct Case {
-    const char* formula;
-    const char* expected;
-};
+using Case = testing::FormulaCase;
 
 class Aggregates : public ::testing::Test {
 protected:
@@ -36,9 +33,7 @@ protected:
         src.set_text("D2", "");
         src.set_number("E2", 5);
     }
-    void expect_cases(const std::vector<Case>& cases) {
-        for (const Case& c : cases) EXPECT_EQ(show(eval_at(src, c.formula)), c.expected) << c.formula;
-    }
+    void expect_cases(const std::vector<Case>& cases) { testing::expect_cases(src, cases); }
     TestSource src;
 };
 

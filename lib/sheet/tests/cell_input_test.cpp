@@ -10,15 +10,12 @@
 #include "sheet/style/cell_number_format.h"
 #include "sheet/value/number_locale.h"
 #include "sheet/workbook/workbook.h"
+#include "support/workbook_cells.h"
 
 namespace zorv::sheet {
 namespace {
 
-Workbook dot_workbook() {
-    Workbook workbook = workbook_new_default();
-    workbook.number_locale = number_locale_dot();
-    return workbook;
-}
+using testing::dot_workbook;
 
 TEST(CellInput, FormulasAndTextThatLooksLikeOne) {
     Workbook workbook = dot_workbook();

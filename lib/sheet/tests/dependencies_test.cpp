@@ -13,19 +13,16 @@
 #include "sheet/recalc/recalc.h"
 #include "sheet/workbook/names.h"
 #include "sheet/workbook/workbook.h"
+#include "support/test_source.h"
 
 namespace zorv::sheet {
 namespace {
 
-FormulaExpr parse(std::string_view text) {
-    ParseResult result = formula_from_text(text);
-    EXPECT_TRUE(parse_ok(result)) << text;
-    return parse_ok(result) ? parsed_expr(result) : expr_number(0);
-}
+using testing::parse_or_fail;
 
 void put_formula(Workbook& workbook, std::uint32_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text) {
     sheet_set_cell(workbook.sheets[sheet], row, col,
-                   CellEntry(FormulaContent{Value{}, formula_from_expr(parse(text))}));
+                   CellEntry(FormulaContent{Value{}, formula_from_expr(parse_or_fail(text))}));
 }
 
 PrecedentRef cell_ref(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
@@ -51,10 +48,10 @@ Workbook three_sheets() {
 
 TEST(Dependencies, FormulaPrecedentsByKind) {
     Workbook workbook = three_sheets();
-    workbook.names.push_back(defined_name_new("Rate", std::nullopt, parse("=Sheet1!$B$1")));
-    workbook.names.push_back(defined_name_new("Left", std::nullopt, parse("=B1")));
-    workbook.names.push_back(defined_name_new("Ping", std::nullopt, parse("=Pong+A9")));
-    workbook.names.push_back(defined_name_new("Pong", std::nullopt, parse("=Ping+B9")));
+    workbook.names.push_back(defined_name_new("Rate", std::nullopt, parse_or_fail("=Sheet1!$B$1")));
+    workbook.names.push_back(defined_name_new("Left", std::nullopt, parse_or_fail("=B1")));
+    workbook.names.push_back(defined_name_new("Ping", std::nullopt, parse_or_fail("=Pong+A9")));
+    workbook.names.push_back(defined_name_new("Pong", std::nullopt, parse_or_fail("=Ping+B9")));
     struct Case {
         std::string formula;
         std::vector<PrecedentRef> expected;
@@ -77,7 +74,7 @@ TEST(Dependencies, FormulaPrecedentsByKind) {
          {cell_ref(0, 0, 0), area_ref(0, 0, 1, kLastRow, 1), area_ref(0, 0, 0, kLastRow, 1)}},
     };
     for (const Case& c : cases) {
-        std::vector<PrecedentRef> got = formula_precedents_at(workbook, 0, 4, 2, parse(c.formula));
+        std::vector<PrecedentRef> got = formula_precedents_at(workbook, 0, 4, 2, parse_or_fail(c.formula));
         std::vector<PrecedentRef> expected = c.expected;
         auto less = [](const PrecedentRef& a, const PrecedentRef& b) {
             return std::tie(a.kind, a.sheet, a.first_row, a.first_col, a.last_row, a.last_col) <
@@ -129,7 +126,7 @@ TEST(Dependencies, GraphIndexesCellsNarrowAndWideAreas) {
 TEST(Dependencies, SharedFormulaCellsReadTheirOwnMovedReferences) {
     Workbook workbook = workbook_new_default();
     // B2 = A1 shared down 30,000 rows: enough for the parallel extraction.
-    const Formula shared = formula_from_expr(parse("=A1*2"));
+    const Formula shared = formula_from_expr(parse_or_fail("=A1*2"));
     const std::uint32_t rows = 30000;
     std::vector<SheetCell> cells;
     for (std::uint32_t k = 0; k < rows; ++k) {
@@ -155,8 +152,8 @@ TEST(Dependencies, SharedFormulaCellsReadTheirOwnMovedReferences) {
 
 TEST(Dependencies, ClassifiesVolatileAndSubtotalCells) {
     Workbook workbook = workbook_new_default();
-    workbook.names.push_back(defined_name_new("Stamp", std::nullopt, parse("=NOW()")));
-    workbook.names.push_back(defined_name_new("Chained", std::nullopt, parse("=Stamp+1")));
+    workbook.names.push_back(defined_name_new("Stamp", std::nullopt, parse_or_fail("=NOW()")));
+    workbook.names.push_back(defined_name_new("Chained", std::nullopt, parse_or_fail("=Stamp+1")));
     put_formula(workbook, 0, 0, 0, "=NOW()");
     put_formula(workbook, 0, 1, 0, "=Stamp");
     put_formula(workbook, 0, 2, 0, "=Chained");

@@ -15,17 +15,10 @@ namespace {
 
 using testing::eval_at;
 using testing::show;
+using testing::expect_cases;
 using testing::TestSource;
 
-struct Case {
-    const char* formula;
-    const char* expected;
-};
-
-void expect_cases(const TestSource& src, const std::vector<Case>& cases, std::uint32_t row = 0,
-                  std::uint32_t col = 0) {
-    for (const Case& c : cases) EXPECT_EQ(show(eval_at(src, c.formula, 0, row, col)), c.expected) << c.formula;
-}
+using Case = testing::FormulaCase;
 
 TEST(Evaluator, LiteralsOperatorsAndEmptyCells) {
     TestSource src;

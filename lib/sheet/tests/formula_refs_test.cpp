@@ -10,18 +10,15 @@
 
 #include "sheet/formula/parser.h"
 #include "sheet/formula/printer.h"
+#include "support/test_source.h"
 
 namespace zorv::sheet {
 namespace {
 
-FormulaExpr parse(std::string_view text) {
-    auto result = formula_from_text(text, '.');
-    EXPECT_TRUE(parse_ok(result)) << text;
-    return parse_ok(result) ? parsed_expr(result) : expr_missing();
-}
+using testing::parse_or_fail;
 
 std::vector<std::string> visited(std::string_view text, bool tables) {
-    FormulaExpr expr = parse(text);
+    const FormulaExpr expr = parse_or_fail(text);
     std::vector<std::string> seen;
     auto record = [&](const FormulaExpr& node) { seen.push_back(formula_plain_text(node)); };
     if (tables) expr_visit_refs_tables(expr, ExprRefReader(record));
@@ -43,14 +40,14 @@ TEST(FormulaRefs, WalkersReportReferencesInOrder) {
 TEST(FormulaRefs, WalkerHandlesDeepTrees) {
     std::string text = "=A1";
     for (int i = 0; i < 2000; ++i) text += "+A1";
-    FormulaExpr expr = parse(text);
+    FormulaExpr expr = parse_or_fail(text);
     int count = 0;
     expr_visit_refs(expr, ExprRefVisitor([&](FormulaExpr&) { ++count; }));
     EXPECT_EQ(count, 2001);
 }
 
 std::string moved(std::string_view text, std::int64_t rows, std::int64_t cols, bool wrapping) {
-    FormulaExpr expr = parse(text);
+    FormulaExpr expr = parse_or_fail(text);
     if (wrapping) {
         expr = expr_rebase_relative(std::move(expr), rows, cols);
     } else {
@@ -93,25 +90,25 @@ TEST(FormulaRefs, RelativeReferenceTest) {
         {"=$A$1", false}, {"=SUM($A:$A)", false}, {"=SUM($A1:$A5)", true}, {"=SUM(A:$B)", true},
         {"=SUM($1:$3)", false}, {"=$B$2#", false}, {"=Table1[Col]", false}, {"=A$1", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(expr_has_relative_ref(parse(c.text)), c.relative) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(expr_has_relative_ref(parse_or_fail(c.text)), c.relative) << c.text;
 }
 
 TEST(FormulaRefs, SharedFormulaOffsets) {
-    Formula base = formula_from_expr(parse("=A1+$B$1"));
+    Formula base = formula_from_expr(parse_or_fail("=A1+$B$1"));
     EXPECT_EQ(base->row_offset, 0);
     EXPECT_EQ(formula_display_text(formula_cell_expr(base)), "=A1+$B$1");
 
-    auto below = formula_share_offset(base, 1, 0, parse("=A2+$B$1"));
+    auto below = formula_share_offset(base, 1, 0, parse_or_fail("=A2+$B$1"));
     ASSERT_TRUE(below.has_value());
     EXPECT_EQ((*below)->expr, base->expr);  // one shared tree
     EXPECT_EQ((*below)->row_offset, 1);
-    auto two_below = formula_share_offset(*below, 1, 0, parse("=A3+$B$1"));
+    auto two_below = formula_share_offset(*below, 1, 0, parse_or_fail("=A3+$B$1"));
     ASSERT_TRUE(two_below.has_value());
     EXPECT_EQ(formula_display_text(formula_cell_expr(*two_below)), "=A3+$B$1");
 
-    EXPECT_FALSE(formula_share_offset(base, 1, 0, parse("=A3+$B$1")).has_value());
+    EXPECT_FALSE(formula_share_offset(base, 1, 0, parse_or_fail("=A3+$B$1")).has_value());
     Formula far = std::make_shared<const FormulaRecord>(FormulaRecord{base->expr, INT32_MAX, 0});
-    EXPECT_FALSE(formula_share_offset(far, 1, 0, parse("=A1+$B$1")).has_value());
+    EXPECT_FALSE(formula_share_offset(far, 1, 0, parse_or_fail("=A1+$B$1")).has_value());
 }
 
 }  // namespace

@@ -17,16 +17,10 @@ namespace {
 using testing::eval_at;
 using testing::parse_or_fail;
 using testing::show;
+using testing::expect_cases;
 using testing::TestSource;
 
-struct Case {
-    const char* formula;
-    const char* expected;
-};
-
-void expect_cases(const TestSource& src, const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(show(eval_at(src, c.formula)), c.expected) << c.formula;
-}
+using Case = testing::FormulaCase;
 
 TEST(FunctionCall, LetBindsValuesAndReferences) {
     TestSource src;

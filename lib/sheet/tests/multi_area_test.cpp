@@ -16,10 +16,7 @@ using testing::eval_at;
 using testing::show;
 using testing::TestSource;
 
-struct Case {
-    const char* formula;
-    const char* expected;
-};
+using Case = testing::FormulaCase;
 
 class MultiArea : public ::testing::Test {
 protected:
@@ -34,9 +31,7 @@ protected:
         src.set_text("D1", "x");
         src.set_text("E1", "banana");
     }
-    void expect_cases(const std::vector<Case>& cases) {
-        for (const Case& c : cases) EXPECT_EQ(show(eval_at(src, c.formula)), c.expected) << c.formula;
-    }
+    void expect_cases(const std::vector<Case>& cases) { testing::expect_cases(src, cases); }
     TestSource src;
 };
 

@@ -9,15 +9,12 @@
 #include "sheet/formula/printer.h"
 #include "sheet/workbook/edit.h"
 #include "sheet/workbook/typed_input.h"
+#include "support/test_source.h"
 
 namespace zorv::sheet {
 namespace {
 
-FormulaExpr parse(std::string_view text) {
-    ParseResult parsed = formula_from_text(text);
-    EXPECT_TRUE(parse_ok(parsed)) << text;
-    return parsed_expr(parsed);
-}
+using testing::parse_or_fail;
 
 Workbook workbook_with(std::initializer_list<const char*> sheet_names) {
     Workbook workbook = workbook_new();
@@ -36,9 +33,9 @@ TEST(FindNameCi, AsciiFirstThenUnicodeLowerCase) {
 
 TEST(NameLookup, LocalNamesWinAndQualifiedTextsFindOnlyLocalOnes) {
     Workbook workbook = workbook_with({"Sheet1", "Sheet2", "It's"});
-    workbook.names.push_back(defined_name_new("Rate", std::nullopt, parse("=1")));
-    workbook.names.push_back(defined_name_new("rate", "Sheet2", parse("=2")));
-    workbook.names.push_back(defined_name_new("Total", "It's", parse("=3")));
+    workbook.names.push_back(defined_name_new("Rate", std::nullopt, parse_or_fail("=1")));
+    workbook.names.push_back(defined_name_new("rate", "Sheet2", parse_or_fail("=2")));
+    workbook.names.push_back(defined_name_new("Total", "It's", parse_or_fail("=3")));
 
     EXPECT_EQ(name_lookup(workbook, 1, "RATE"), &workbook.names[1]);
     EXPECT_EQ(name_lookup(workbook, 0, "Rate"), &workbook.names[0]);
@@ -52,10 +49,10 @@ TEST(NameLookup, LocalNamesWinAndQualifiedTextsFindOnlyLocalOnes) {
 
 TEST(NameToRange, ReferencesBecomeOrderedRanges) {
     Workbook workbook = workbook_with({"Sheet1", "Data"});
-    workbook.names.push_back(defined_name_new("Block", std::nullopt, parse("=Data!$C$5:$A$1")));
-    workbook.names.push_back(defined_name_new("Here", "Data", parse("=$B$2")));
-    workbook.names.push_back(defined_name_new("Calc", std::nullopt, parse("=1+2")));
-    workbook.names.push_back(defined_name_new("Gone", std::nullopt, parse("=Missing!A1")));
+    workbook.names.push_back(defined_name_new("Block", std::nullopt, parse_or_fail("=Data!$C$5:$A$1")));
+    workbook.names.push_back(defined_name_new("Here", "Data", parse_or_fail("=$B$2")));
+    workbook.names.push_back(defined_name_new("Calc", std::nullopt, parse_or_fail("=1+2")));
+    workbook.names.push_back(defined_name_new("Gone", std::nullopt, parse_or_fail("=Missing!A1")));
 
     const auto block = name_to_range(workbook, 0, "Block");
     ASSERT_TRUE(block);
@@ -108,7 +105,7 @@ TEST(NameFromLabel, MakesValidNames) {
 
 TEST(WorkbookSetNames, IdenticalListMakesNoStepAndCommentsCount) {
     Workbook workbook = workbook_with({"Sheet1"});
-    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("Tax", std::nullopt, parse("=0.2"))).ok());
+    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("Tax", std::nullopt, parse_or_fail("=0.2"))).ok());
     ASSERT_EQ(workbook.undo.size(), 1u);
     EXPECT_EQ(workbook.undo.back().label, "undo.names");
     ASSERT_TRUE(workbook_set_names(workbook, workbook.names).ok());
@@ -119,8 +116,8 @@ TEST(WorkbookSetNames, IdenticalListMakesNoStepAndCommentsCount) {
     EXPECT_EQ(workbook.undo.size(), 2u);
 
     // Putting a name again replaces it and moves it to the end.
-    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("Other", std::nullopt, parse("=1"))).ok());
-    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("TAX", std::nullopt, parse("=0.3"))).ok());
+    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("Other", std::nullopt, parse_or_fail("=1"))).ok());
+    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("TAX", std::nullopt, parse_or_fail("=0.3"))).ok());
     ASSERT_EQ(workbook.names.size(), 2u);
     EXPECT_EQ(workbook.names[1].name, "TAX");
     ASSERT_TRUE(workbook_undo(workbook));
@@ -129,8 +126,8 @@ TEST(WorkbookSetNames, IdenticalListMakesNoStepAndCommentsCount) {
 
 TEST(WorkbookSetNamesRenaming, RewritesCellFormulasOnly) {
     Workbook workbook = workbook_with({"Sheet1"});
-    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("Tax", std::nullopt, parse("=0.5"))).ok());
-    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("Twice", std::nullopt, parse("=Tax*2"))).ok());
+    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("Tax", std::nullopt, parse_or_fail("=0.5"))).ok());
+    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("Twice", std::nullopt, parse_or_fail("=Tax*2"))).ok());
     ASSERT_TRUE(enter_cell_input(workbook, 0, 0, 0, "=Tax*2").ok());
     ASSERT_TRUE(enter_cell_input(workbook, 0, 1, 0, "=tax(3)").ok());
     EXPECT_EQ(sheet_value_ref(workbook.sheets[0], 0, 0), Value::number(1));

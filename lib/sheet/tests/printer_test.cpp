@@ -11,16 +11,12 @@
 
 #include "sheet/formula/parser.h"
 #include "sheet/formula/r1c1.h"
+#include "support/test_source.h"
 
 namespace zorv::sheet {
 namespace {
 
-FormulaExpr parse(std::string_view text) {
-    auto result = formula_from_text(text, '.');
-    EXPECT_TRUE(parse_ok(result)) << text << ": "
-                                  << (parse_ok(result) ? "" : parse_error_text(parse_error(result)));
-    return parse_ok(result) ? parsed_expr(result) : expr_missing();
-}
+using testing::parse_or_fail;
 
 CellAddr at(std::uint32_t row, std::uint32_t col, bool abs = false) {
     return CellAddr{row, col, abs, abs};
@@ -44,10 +40,10 @@ TEST(Printer, Numbers) {
 TEST(Printer, DisplayAndPlainForms) {
     const FormulaExpr sum = expr_call(fn::Sum, {expr_number(1.5), expr_number(2)});
     EXPECT_EQ(formula_display_text(sum, ',', ','), "=SUM(1,5;2)");
-    EXPECT_EQ(formula_display_text(parse("SUM(A1:B2)")), "=SUM(A1:B2)");
-    EXPECT_EQ(formula_display_text(parse("{1,2;3,4}"), ',', ';'), "={1\\2;3\\4}");
+    EXPECT_EQ(formula_display_text(parse_or_fail("SUM(A1:B2)")), "=SUM(A1:B2)");
+    EXPECT_EQ(formula_display_text(parse_or_fail("{1,2;3,4}"), ',', ';'), "={1\\2;3\\4}");
     EXPECT_EQ(formula_plain_text(expr_text("a\"b")), "\"a\"\"b\"");
-    EXPECT_EQ(formula_plain_text(parse("IF(A1,,1)")), "IF(A1,,1)");
+    EXPECT_EQ(formula_plain_text(parse_or_fail("IF(A1,,1)")), "IF(A1,,1)");
     // Parentheses come only from Paren nodes.
     FormulaExpr sum12 = expr_binary(BinaryOp::Add, expr_number(1), expr_number(2));
     EXPECT_EQ(formula_plain_text(expr_binary(BinaryOp::Mul, sum12, expr_number(3))), "1+2*3");
@@ -93,8 +89,8 @@ TEST(Printer, FileForm) {
         {"Table1[@Col]", "Table1[[#This Row],[Col]]"},
         {"myfunc(1)", "MYFUNC(1)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(formula_file_text(parse(c.formula)), c.expected) << c.formula;
-    EXPECT_EQ(formula_plain_text(parse("LET(x,1,x+1)")), "LET(x,1,x+1)");
+    for (const Case& c : cases) EXPECT_EQ(formula_file_text(parse_or_fail(c.formula)), c.expected) << c.formula;
+    EXPECT_EQ(formula_plain_text(parse_or_fail("LET(x,1,x+1)")), "LET(x,1,x+1)");
 }
 
 TEST(Printer, OpenDocumentForm) {
@@ -116,7 +112,7 @@ TEST(Printer, OpenDocumentForm) {
         {"[Book.xlsx]Data!A:A", "of:=['Book.xlsx'#$Data.A:.A]"},
         {"MAP(A1,LAMBDA(v,v))", "of:=_xlfn.MAP([.A1];_xlfn.LAMBDA(_xlpm.v;_xlpm.v))"},
     };
-    for (const Case& c : cases) EXPECT_EQ(formula_odf_text(parse(c.formula)), c.expected) << c.formula;
+    for (const Case& c : cases) EXPECT_EQ(formula_odf_text(parse_or_fail(c.formula)), c.expected) << c.formula;
 }
 
 TEST(Printer, R1C1Form) {
@@ -130,7 +126,7 @@ TEST(Printer, R1C1Form) {
         {"C5#", "=RC#"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formula_r1c1_text(parse(c.formula), 4, 2), c.expected) << c.formula;
+        EXPECT_EQ(formula_r1c1_text(parse_or_fail(c.formula), 4, 2), c.expected) << c.formula;
 }
 
 TEST(Printer, StructuredReferences) {
@@ -148,12 +144,12 @@ TEST(Printer, StructuredReferences) {
         {"Table1[[My Col]]", "=Table1[My Col]"},
         {"Table1[#All]", "=Table1[#All]"},
     };
-    for (const Case& c : cases) EXPECT_EQ(formula_display_text(parse(c.formula)), c.expected) << c.formula;
+    for (const Case& c : cases) EXPECT_EQ(formula_display_text(parse_or_fail(c.formula)), c.expected) << c.formula;
 
     FormulaPrinter printer;
     printer.out = "=";
     printer.current_table = make_shared_text("TABLE1");
-    formula_to_text(printer, parse("Table1[@Col]+Table1[Col]"));
+    formula_to_text(printer, parse_or_fail("Table1[@Col]+Table1[Col]"));
     EXPECT_EQ(printer.out, "=[@Col]+Table1[Col]");
 }
 
@@ -169,12 +165,12 @@ TEST(Printer, RoundTrips) {
         "=-(1+2)", "=+A1", "=1<>2", "=\"\"", "=R1C1+1",
     };
     for (const char* text : formulas) {
-        FormulaExpr tree = parse(text);
+        FormulaExpr tree = parse_or_fail(text);
         std::string display = formula_display_text(tree);
         EXPECT_EQ(display, text);
-        EXPECT_EQ(parse(display), tree) << text;
+        EXPECT_EQ(parse_or_fail(display), tree) << text;
         std::string file = formula_file_text(tree);
-        EXPECT_EQ(parse(file), tree) << file;
+        EXPECT_EQ(parse_or_fail(file), tree) << file;
     }
     // The decimal comma round-trips through its own locale.
     auto comma = formula_from_text("=SUM(1,5;{1\\2;3\\4})", ',');

@@ -19,9 +19,15 @@
 #include "sheet/workbook/macro_hooks.h"
 #include "sheet/workbook/typed_input.h"
 #include "sheet/workbook/workbook.h"
+#include "support/workbook_cells.h"
 
 namespace zorv::sheet {
 namespace {
+
+using testing::at;
+using testing::put;
+using testing::value_at;
+using testing::number_at;
 
 // A macro project with one volatile function, TICK(), that counts its calls.
 struct TickFunctions : MacroFunctions {
@@ -33,28 +39,6 @@ struct TickFunctions : MacroFunctions {
         return Value::number(++calls);
     }
 };
-
-SheetCell at(std::string_view a1, std::uint32_t sheet = 0) {
-    auto ref = parse_cell_ref(a1);
-    EXPECT_TRUE(ref.has_value()) << a1;
-    return SheetCell{sheet, ref->first, ref->second};
-}
-
-void put(Workbook& workbook, std::string_view a1, std::string_view text, std::uint32_t sheet = 0) {
-    const SheetCell cell = at(a1, sheet);
-    ASSERT_TRUE(enter_cell_input(workbook, sheet, cell.row, cell.col, text).ok()) << a1 << " " << text;
-}
-
-Value value_at(const Workbook& workbook, std::string_view a1, std::uint32_t sheet = 0) {
-    const SheetCell cell = at(a1, sheet);
-    return sheet_value_ref(workbook.sheets[sheet], cell.row, cell.col);
-}
-
-double number_at(const Workbook& workbook, std::string_view a1, std::uint32_t sheet = 0) {
-    const Value value = value_at(workbook, a1, sheet);
-    EXPECT_TRUE(value.is_number()) << a1 << " holds " << value;
-    return value.is_number() ? value.as_number() : -1;
-}
 
 TEST(Recalc, EditRecomputesDependentsInOrder) {
     Workbook workbook = workbook_new_default();

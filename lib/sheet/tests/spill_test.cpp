@@ -14,25 +14,14 @@
 #include "sheet/workbook/edit.h"
 #include "sheet/workbook/typed_input.h"
 #include "sheet/workbook/workbook.h"
+#include "support/workbook_cells.h"
 
 namespace zorv::sheet {
 namespace {
 
-SheetCell at(std::string_view a1) {
-    auto ref = parse_cell_ref(a1);
-    EXPECT_TRUE(ref.has_value()) << a1;
-    return SheetCell{0, ref->first, ref->second};
-}
-
-void put(Workbook& workbook, std::string_view a1, std::string_view text) {
-    const SheetCell cell = at(a1);
-    ASSERT_TRUE(enter_cell_input(workbook, 0, cell.row, cell.col, text).ok()) << a1 << " " << text;
-}
-
-Value value_at(const Workbook& workbook, std::string_view a1) {
-    const SheetCell cell = at(a1);
-    return sheet_value_ref(workbook.sheets[0], cell.row, cell.col);
-}
+using testing::at;
+using testing::put;
+using testing::value_at;
 
 bool is_error(const Value& value, CellError error) { return value.is_error() && value.as_error() == error; }
 

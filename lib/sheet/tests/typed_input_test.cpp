@@ -11,15 +11,12 @@
 #include "sheet/workbook/cell_helpers.h"
 #include "sheet/workbook/edit.h"
 #include "sheet/workbook/workbook.h"
+#include "support/workbook_cells.h"
 
 namespace zorv::sheet {
 namespace {
 
-Workbook dot_workbook() {
-    Workbook workbook = workbook_new_default();
-    workbook.number_locale = number_locale_dot();
-    return workbook;
-}
+using testing::dot_workbook;
 
 NumberLocale with_order(NumberLocale locale, uint8_t order) {
     locale.date_order = order;

@@ -10,6 +10,7 @@
 
 #include "sheet/formula/syntax_tree.h"
 #include "sheet/functions/date_text.h"
+#include "sheet/value/ascii_text.h"
 #include "sheet/value/eval_state.h"
 #include "sheet/value/general_text.h"
 #include "sheet/value/unicode.h"
@@ -30,19 +31,6 @@ constexpr ErrorInfo kErrors[kCellErrorCount] = {
     {"#NUM!", "Num"},    {"#REF!", "Ref"},      {"#VALUE!", "Value"}, {"#CIRC!", "Circular"},
     {"#SPILL!", "Spill"}, {"#CALC!", "Calc"},   {"#CONNECT!", "Connect"},
 };
-
-bool ascii_ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Rank of a value in the comparison order.
 int cmp_rank(const Value& v) {
@@ -182,7 +170,7 @@ std::string_view cell_error_name(CellError error) {
 
 std::optional<CellError> cell_error_from_text(std::string_view text) {
     for (int i = 0; i < kCellErrorCount; ++i)
-        if (ascii_ieq(text, kErrors[i].text)) return static_cast<CellError>(i);
+        if (ascii_eq_nocase(text, kErrors[i].text)) return static_cast<CellError>(i);
     return std::nullopt;
 }
 
@@ -245,9 +233,9 @@ std::optional<double> parse_decimal_number(std::string_view text) {
         negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    if (ascii_ieq(body, "inf") || ascii_ieq(body, "infinity"))
+    if (ascii_eq_nocase(body, "inf") || ascii_eq_nocase(body, "infinity"))
         return negative ? -HUGE_VAL : HUGE_VAL;
-    if (ascii_ieq(body, "nan")) return negative ? -std::nan("") : std::nan("");
+    if (ascii_eq_nocase(body, "nan")) return negative ? -std::nan("") : std::nan("");
 
     std::size_t i = 0;
     int digits = 0;
@@ -343,7 +331,7 @@ Ordering text_cmp_nocase(std::string_view a, std::string_view b) {
 }
 
 bool text_eq_nocase(std::string_view a, std::string_view b) {
-    if (is_ascii(a) && is_ascii(b)) return ascii_ieq(a, b);
+    if (is_ascii(a) && is_ascii(b)) return ascii_eq_nocase(a, b);
     return text_cmp_nocase(a, b) == Ordering::Equal;
 }
 

@@ -13,6 +13,7 @@
 #include "sheet/formula/parser.h"
 #include "sheet/formula/unicode_classes.h"
 #include "sheet/functions/evaluator.h"
+#include "sheet/value/ascii_text.h"
 #include "sheet/value/eval_state.h"
 #include "sheet/value/unicode.h"
 #include "sheet/workbook/edit.h"
@@ -26,8 +27,6 @@ bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_name_letter(char32_t c) { return is_ascii_letter(c) || is_unicode_alphabetic(c); }
 bool is_name_digit(char32_t c) { return is_ascii_digit(c) || is_unicode_numeric(c); }
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool all_ascii_digits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -36,8 +35,7 @@ bool all_ascii_digits(std::string_view text) {
 // R[digits]C[digits]: texts a name may not be, since formulas read them as cells.
 bool text_is_cell_ref(std::string_view text) {
     if (parse_cell_ref(text)) return true;
-    std::string upper(text);
-    for (char& c : upper) c = ascii_upper(c);
+    const std::string upper = ascii_uppered(text);
     if (upper.empty()) return false;
     if (upper.front() == 'C') return all_ascii_digits(std::string_view(upper).substr(1));
     if (upper.front() != 'R') return false;
@@ -135,13 +133,7 @@ bool operator==(const DefinedName& a, const DefinedName& b) {
     return a.formula == b.formula || *a.formula == *b.formula;
 }
 
-bool name_eq_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    }
-    return true;
-}
+bool name_eq_ci(std::string_view a, std::string_view b) { return ascii_eq_nocase(a, b); }
 
 std::optional<uint32_t> find_name_ci(const std::vector<Sheet>& sheets, std::string_view name) {
     for (size_t i = 0; i < sheets.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "sheet/formula/formula.h"
 #include "sheet/formula/r1c1.h"
 #include "sheet/format/value_display.h"
+#include "sheet/value/ascii_text.h"
 #include "sheet/value/unicode.h"
 #include "sheet/workbook/cell_helpers.h"
 #include "sheet/workbook/edit.h"
@@ -21,18 +22,6 @@
 namespace zorv::sheet {
 
 namespace {
-
-bool ascii_eq_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool all_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -220,7 +209,7 @@ std::optional<Formula> register_external_refs(const Formula& formula, std::vecto
         ExternalLink& link = links[*position];
         if (!sheet_name.empty() &&
             std::none_of(link.sheet_names.begin(), link.sheet_names.end(),
-                         [&](const std::string& known) { return ascii_eq_ci(known, sheet_name); })) {
+                         [&](const std::string& known) { return ascii_eq_nocase(known, sheet_name); })) {
             link.sheet_names.push_back(sheet_name);
         }
         *sheet = make_shared_text("[" + std::to_string(*position + 1) + "]" + sheet_name);
@@ -239,8 +228,8 @@ TypedInput parse_typed_input(std::string_view text, const NumberLocale& locale) 
     if (auto n = parse_localized_number(t, locale.decimal_separator, locale.thousands_separator)) {
         return TypedInput{Value::number(*n), std::nullopt};
     }
-    if (ascii_eq_ci(t, "TRUE") || ascii_eq_ci(t, "VERDADERO")) return TypedInput{Value::boolean(true), std::nullopt};
-    if (ascii_eq_ci(t, "FALSE") || ascii_eq_ci(t, "FALSO")) return TypedInput{Value::boolean(false), std::nullopt};
+    if (ascii_eq_nocase(t, "TRUE") || ascii_eq_nocase(t, "VERDADERO")) return TypedInput{Value::boolean(true), std::nullopt};
+    if (ascii_eq_nocase(t, "FALSE") || ascii_eq_nocase(t, "FALSO")) return TypedInput{Value::boolean(false), std::nullopt};
     if (auto percent = read_percent(t, locale)) return std::move(*percent);
     if (auto currency = read_currency(t, locale)) return std::move(*currency);
     if (auto date = read_date(t, locale)) return std::move(*date);

@@ -4,23 +4,9 @@
 
 #include <utility>
 
+#include "sheet/value/ascii_text.h"
+
 namespace zorv::sheet {
-
-namespace {
-
-bool ascii_eq_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 Theme theme_preset(uint32_t preset) {
     // Only the "Office" theme is built in so far; every preset number reads as it.
@@ -76,7 +62,7 @@ std::optional<CellEntry> cell_with_style(const CellEntry* existing, uint32_t sty
 
 const NamedCellStyle* named_style_find(const std::vector<NamedCellStyle>& styles, std::string_view name) {
     for (const NamedCellStyle& style : styles) {
-        if (style.name && ascii_eq_ci(*style.name, name)) return &style;
+        if (style.name && ascii_eq_nocase(*style.name, name)) return &style;
     }
     return nullptr;
 }
@@ -105,7 +91,7 @@ std::optional<size_t> external_link_find(const std::vector<ExternalLink>& links,
         std::string_view name = links[i].name;
         const size_t slash = name.find_last_of("/\\");
         const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
-        if (ascii_eq_ci(name, key) || ascii_eq_ci(file, key)) return i;
+        if (ascii_eq_nocase(name, key) || ascii_eq_nocase(file, key)) return i;
     }
     return std::nullopt;
 }

@@ -49,7 +49,7 @@ std::optional<std::string> numfmt_builtin_code(std::uint32_t id) {
         case 10: return "0.00%";
         case 11: return "0.00E+00";
         case 12: return "# ?/?";
-        case 13: return "# ??/??";
+        case 13: return "# ?\?/?\?";  // escaped: "??/" would be a trigraph
         case 14: return "dd/mm/yyyy";
         case 15: return "d-mmm-yy";
         case 16: return "d-mmm";

@@ -19,6 +19,7 @@
 #include "io/xlsx/read/workbook_part.h"
 #include "io/xlsx/styles_read.h"
 #include "io/zip/zip_reader.h"
+#include "sheet/format/number_format.h"
 #include "sheet/recalc/recalc.h"
 
 namespace zorv::io {
@@ -53,6 +54,25 @@ void apply_array_ranges(sheet::Sheet& sheet, const WorksheetParseState& state) {
         extra.array_extent = sheet::ArrayExtent{range.last_row - range.first_row + 1, range.last_col - range.first_col + 1};
         sheet::cell_entry_set_extra(*anchor, std::move(extra));
     }
+}
+
+// The model holds 1900-system serials; a 1904-system file's date and time
+// values (numbers under a date format) move by the 1,462 days between the two.
+void shift_1904_date_serials(sheet::Workbook& workbook) {
+    constexpr double k1904Offset = 1462;
+    std::vector<bool> is_date(workbook.styles.styles.size());
+    for (std::size_t i = 0; i < is_date.size(); ++i)
+        for (const auto& section : sheet::style_table_format(workbook.styles, static_cast<std::uint32_t>(i)).sections)
+            if (section.date) is_date[i] = true;
+    for (sheet::Sheet& sheet : workbook.sheets)
+        for (sheet::Column& column : sheet.columns)
+            for (auto& [number, block] : column.blocks)
+                for (sheet::CellEntry& entry : block.entries) {
+                    if (entry.style >= is_date.size() || !is_date[entry.style]) continue;
+                    sheet::Value* value = std::get_if<sheet::Value>(&entry.content);
+                    if (auto* formula = std::get_if<sheet::FormulaContent>(&entry.content)) value = &formula->cached;
+                    if (value && value->is_number()) *value = sheet::Value::number(value->as_number() + k1904Offset);
+                }
 }
 
 std::vector<SheetReadResult> read_worksheets(const ZipArchive& archive, const std::vector<XlsxSheetEntry>& entries,
@@ -103,7 +123,9 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     const CheckboxComplements checkboxes = read_feature_property_bags(archive, workbook_relationships(archive));
 
     XlsxStyleMap style_map;
-    std::vector<DxfFormat> dxfs;
+    // Differential formats and persons serve the sheet pass (conditional
+    // formats, tables, threaded comments), which the model does not hold yet.
+    [[maybe_unused]] std::vector<DxfFormat> dxfs;
     if (auto styles = zip_read_text(archive, "xl/styles.xml")) {
         style_map = read_xlsx_styles(*styles, workbook, theme, checkboxes);
         dxfs = read_dxf_formats(*styles);
@@ -113,7 +135,7 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     }
 
     const SharedStringTable shared_strings = read_shared_strings(archive, workbook.theme);
-    const PersonMap persons = read_persons(archive, workbook_relationships(archive));
+    [[maybe_unused]] const PersonMap persons = read_persons(archive, workbook_relationships(archive));
 
     const std::string workbook_text = ZORV_TRY(zip_read_text(archive, "xl/workbook.xml"));
     WorkbookPartRead part = ZORV_TRY(read_workbook_part(workbook_text, rel_targets, workbook));
@@ -136,6 +158,7 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i < results.size(); ++i)
         if (!results[i].is_error) apply_array_ranges(workbook.sheets[i], results[i].state);
     install_defined_names(workbook, part.names);
+    if (workbook.calc_options.date1904) shift_1904_date_serials(workbook);
     workbook.properties.flag = part.read_only_recommended;
     sheet::workbook_recalc(workbook);
     workbook.modified = false;

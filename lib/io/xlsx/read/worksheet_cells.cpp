@@ -183,14 +183,15 @@ void read_formula_element(XmlReader& reader, std::string_view attrs, bool is_sta
     if (type && *type == "shared")
         if (auto text = xml_attr(attrs, "si"))
             if (auto n = parse_unsigned_u32(*text)) shared = true, si = *n;
-    std::string text = is_start ? xml_read_text(reader) : std::string();
+    std::string decoded_text;
+    const std::string_view text = is_start ? element_text(reader, decoded_text) : std::string_view();
     if (shared) {
         formula.shared = text.empty() ? SharedMark::Follower : SharedMark::Master;
         formula.si = si;
     }
     if (!text.empty()) {
         formula.has_text = true;
-        text_out = std::move(text);
+        text_out.assign(text);
     }
 }
 

@@ -66,6 +66,10 @@ std::string content_types_xml(const PackageManifest& manifest) {
         out += "<Override PartName=\"/xl/metadata.xml\" "
                "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml\"/>";
     }
+    if (manifest.feature_property_bag) {
+        out += "<Override PartName=\"/xl/featurePropertyBag/featurePropertyBag.xml\" "
+               "ContentType=\"application/vnd.ms-excel.featurepropertybag+xml\"/>";
+    }
     out += manifest.extra_overrides;
     out += "</Types>";
     return out;
@@ -99,6 +103,10 @@ std::string workbook_rels_xml(const PackageManifest& manifest) {
     // N + 3 is kept for the metadata part and always follows the theme.
     if (manifest.metadata_part) {
         add_relationship(out, "rId" + std::to_string(n + 3), office_rel("sheetMetadata"), "metadata.xml");
+    }
+    if (manifest.feature_property_bag) {
+        add_relationship(out, "rIdFPB", "http://schemas.microsoft.com/office/2022/11/relationships/FeaturePropertyBag",
+                         "featurePropertyBag/featurePropertyBag.xml");
     }
     out += manifest.extra_workbook_rels;
     out += "</Relationships>";

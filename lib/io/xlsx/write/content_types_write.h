@@ -15,6 +15,7 @@ struct PackageManifest {
     bool template_file = false;
     bool custom_properties = false;
     bool metadata_part = false;
+    bool feature_property_bag = false;  // some cell style shows a check box
     // Extra texts from other sections, already escaped; appended where they belong.
     std::string extra_overrides;
     std::string extra_workbook_rels;

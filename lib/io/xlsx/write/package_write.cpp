@@ -21,6 +21,7 @@ namespace {
 constexpr std::string_view kMetadataXml =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<metadata xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:xlrd=\"http://schemas.microsoft.com/office/spreadsheetml/2017/richdata\" "
     "xmlns:xda=\"http://schemas.microsoft.com/office/spreadsheetml/2017/dynamicarray\">"
     "<metadataTypes count=\"1\"><metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" copy=\"1\" "
     "pasteAll=\"1\" pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" clearFormats=\"1\" "
@@ -28,6 +29,22 @@ constexpr std::string_view kMetadataXml =
     "<futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst><ext uri=\"{bdbb8cdc-fa1e-496e-a857-3c3f30c029c3}\">"
     "<xda:dynamicArrayProperties fDynamic=\"1\" fCollapsed=\"0\"/></ext></extLst></bk></futureMetadata>"
     "<cellMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></cellMetadata></metadata>";
+
+// The bag chain that the xfComplement extension of check-box cell formats reaches.
+constexpr std::string_view kFeaturePropertyBagXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<FeaturePropertyBags xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/featurepropertybag\">"
+    "<bag type=\"Checkbox\"/><bag type=\"XFControls\"><bagId k=\"CellControl\">0</bagId></bag>"
+    "<bag type=\"XFComplement\"><bagId k=\"XFControls\">1</bagId></bag>"
+    "<bag type=\"XFComplements\" extRef=\"XFComplementsMapperExtRef\"><a k=\"MappedFeaturePropertyBags\">"
+    "<bagId>2</bagId></a></bag></FeaturePropertyBags>";
+
+bool styles_use_checkbox(const sheet::Workbook& workbook) {
+    for (const auto& style : workbook.styles.styles) {
+        if (style.checkbox) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -49,6 +66,7 @@ Result<Bytes> write_xlsx_parts(const sheet::Workbook& workbook, bool macro_enabl
     manifest.macro_enabled = macro_enabled;
     manifest.template_file = template_file;
     manifest.metadata_part = metadata;
+    manifest.feature_property_bag = styles_use_checkbox(workbook);
     const auto custom = custom_properties_xml(workbook);
     manifest.custom_properties = custom.has_value();
 
@@ -60,6 +78,9 @@ Result<Bytes> write_xlsx_parts(const sheet::Workbook& workbook, bool macro_enabl
     if (custom) zip_add_entry(zip, "docProps/custom.xml", *custom, true);
     zip_add_entry(zip, "xl/workbook.xml", workbook_part_xml(workbook), true);
     if (metadata) zip_add_entry(zip, "xl/metadata.xml", kMetadataXml, true);
+    if (manifest.feature_property_bag) {
+        zip_add_entry(zip, "xl/featurePropertyBag/featurePropertyBag.xml", kFeaturePropertyBagXml, true);
+    }
     zip_add_entry(zip, "xl/_rels/workbook.xml.rels", workbook_rels_xml(manifest), true);
     zip_add_entry(zip, "xl/styles.xml", write_xlsx_styles(workbook), true);
     zip_add_entry(zip, "xl/theme/theme1.xml", write_theme_xml(workbook.theme), true);

@@ -139,6 +139,14 @@ struct CellContext {
     bool wrote_dynamic_array = false;
 };
 
+// The file has no form for an infinite or NaN number; such a value goes out
+// as the error a calculation would have given, not as a made-up number.
+const Value& file_value(const Value& value) {
+    static const Value num_error = Value::error(sheet::CellError::Num);
+    if (value.is_number() && !std::isfinite(value.as_number())) return num_error;
+    return value;
+}
+
 void open_cell(std::string& out, std::uint32_t row, std::uint32_t col, std::uint32_t style) {
     out += "<c r=\"";
     out += sheet::cell_ref_a1(row, col);
@@ -154,14 +162,13 @@ void write_shared_string(std::string& out, CellContext& context, const sheet::Sh
 
 void write_inline_rich_text(std::string& out, const sheet::Workbook& workbook, const CellEntry& entry,
                             const std::string& text, const sheet::RichRuns& runs) {
-    const sheet::CellStyle& base = workbook.styles.styles.empty() || entry.style >= workbook.styles.styles.size()
-                                       ? sheet::style_table_get(workbook.styles, 0)
-                                       : workbook.styles.styles[entry.style];
+    // A style index beyond the table reads as the first style.
+    const sheet::CellStyle& base = sheet::style_table_get(workbook.styles, entry.style);
     const float base_size = base.font_size != 0 ? static_cast<float>(base.font_size) / 10.0f : 11.0f;
     out += " t=\"inlineStr\"><is>";
     std::size_t offset = 0;
     for (const auto& run : runs) {
-        const std::string_view piece = std::string_view(text).substr(offset, run.len);
+        const std::string_view run_text = std::string_view(text).substr(offset, run.len);
         offset += run.len;
         out += "<r>";
         if (!sheet::rich_run_is_plain(run)) {
@@ -181,8 +188,8 @@ void write_inline_rich_text(std::string& out, const sheet::Workbook& workbook, c
             out += xml_escape(font).str();
             out += "\"/></rPr>";
         }
-        out += text_needs_space_preserve(piece) ? "<t xml:space=\"preserve\">" : "<t>";
-        out += xml_escape(piece).str();
+        out += text_needs_space_preserve(run_text) ? "<t xml:space=\"preserve\">" : "<t>";
+        out += xml_escape(run_text).str();
         out += "</t></r>";
     }
     out += "</is></c>";
@@ -259,7 +266,7 @@ std::string dummy_function_formula(std::string_view formula_text, const Value& c
 
 void write_formula_cell(std::string& out, CellContext& context, std::uint32_t row, std::uint32_t col,
                         const CellEntry& entry, const sheet::FormulaContent& content) {
-    const Value& cached = content.cached;
+    const Value& cached = file_value(content.cached);
     out += formula_type_attr(cached);
     if (!content.formula || !content.formula->expr) {
         out += ">";
@@ -303,13 +310,13 @@ void write_cell(std::string& out, CellContext& context, std::uint32_t row, std::
         out += "/>";
         return;
     case sheet::CellContentKind::Value:
-        write_value_cell(out, context, entry, std::get<Value>(entry.content), true);
+        write_value_cell(out, context, entry, file_value(std::get<Value>(entry.content)), true);
         return;
     case sheet::CellContentKind::Formula:
         write_formula_cell(out, context, row, col, entry, std::get<sheet::FormulaContent>(entry.content));
         return;
     case sheet::CellContentKind::Spilled: {
-        const Value& value = std::get<sheet::SpilledContent>(entry.content).value;
+        const Value& value = file_value(std::get<sheet::SpilledContent>(entry.content).value);
         const bool in_foreign = std::any_of(context.foreign_spills.begin(), context.foreign_spills.end(),
                                             [&](const sheet::CellRange& r) { return r.contains(row, col); });
         if (in_foreign) {

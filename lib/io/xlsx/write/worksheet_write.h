@@ -10,7 +10,7 @@
 
 namespace zorv::io {
 
-// XML pieces the package writer prepares for a sheet; copied unchanged.
+// XML fragments the package writer prepares for a sheet; copied unchanged.
 struct WorksheetFragments {
     std::string hyperlinks_xml;
     std::string drawing_xml;

@@ -141,6 +141,11 @@ Value eval_at(const TestSource& source, std::string_view formula, std::uint32_t 
     return eval_formula_expr(ctx, expr);
 }
 
+void expect_cases(const TestSource& source, const std::vector<FormulaCase>& cases, std::uint32_t sheet,
+                  std::uint32_t row, std::uint32_t col) {
+    for (const FormulaCase& c : cases) EXPECT_EQ(show(eval_at(source, c.formula, sheet, row, col)), c.expected) << c.formula;
+}
+
 std::string show(const Value& v) {
     switch (v.tag()) {
     case ValueTag::Empty: return "<empty>";

@@ -79,6 +79,15 @@ private:
 Value eval_at(const TestSource& source, std::string_view formula, std::uint32_t sheet = 0,
               std::uint32_t row = 0, std::uint32_t col = 0);
 
+// A formula and the show() text its value must have.
+struct FormulaCase {
+    const char* formula;
+    const char* expected;
+};
+// Evaluates each case at (sheet, row, col) and checks show() of its value.
+void expect_cases(const TestSource& source, const std::vector<FormulaCase>& cases, std::uint32_t sheet = 0,
+                  std::uint32_t row = 0, std::uint32_t col = 0);
+
 // The parsed tree of formula text; a parse failure fails the test.
 FormulaExpr parse_or_fail(std::string_view formula);
 

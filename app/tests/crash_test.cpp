@@ -1,0 +1,177 @@
+// Crash reports: the report text, names with a counter within one second, the
+// 20 kept, the listing order, the log line, and real fatal errors in a child.
+#include "app/log/crash.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "app/log/log.h"
+
+namespace zorv::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class CrashFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("zorv-crash-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        logs_ = root_ / "logs";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    fs::path root_, logs_;
+};
+
+TEST(CrashReport, TextLayout) {
+    CrashInfo info{"index out of range", "lib/x.cpp:12", "main"};
+    EXPECT_EQ(crash_report_text("2026-01-02 03:04:05", info, "0: f\n1: g", "l1\nl2"),
+              "Zorvalen 1.1.0 closed unexpectedly\n"
+              "When: 2026-01-02 03:04:05\n"
+              "System: linux x86_64\n"
+              "Thread: main\n"
+              "Where: lib/x.cpp:12\n"
+              "Message: index out of range\n"
+              "\n"
+              "Backtrace:\n"
+              "0: f\n1: g\n"
+              "\n"
+              "Last lines of the log:\n"
+              "l1\nl2\n");
+    EXPECT_EQ(current_thread_label(), "main");
+    std::string unnamed, named;
+    std::thread([&] { unnamed = current_thread_label(); }).join();
+    std::thread([&] {
+        name_current_thread("zorvalen-instance");
+        named = current_thread_label();
+    }).join();
+    EXPECT_EQ(unnamed, "?");
+    EXPECT_EQ(named, "zorvalen-instance");
+    EXPECT_NE(capture_backtrace().find("0: "), std::string::npos);
+}
+
+TEST(CrashReport, LastLines) {
+    std::string hundred;
+    for (int i = 1; i <= 100; ++i) hundred += "line " + std::to_string(i) + "\n";
+    std::string tail = last_lines(hundred, 20);
+    EXPECT_TRUE(tail.starts_with("line 81\n"));
+    EXPECT_TRUE(tail.ends_with("line 100"));
+    EXPECT_EQ(last_lines("a\nb\nc\n", 20), "a\nb\nc");
+    EXPECT_EQ(last_lines("", 20), "");
+}
+
+TEST_F(CrashFolder, ReportAndLogLine) {
+    append_log(logs_, "error", "before the crash");
+    std::optional<fs::path> report = write_crash_report(logs_, {"boom", "a.cpp:3", "?"}, "0: frame");
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(std::regex_match(report->filename().string(), std::regex(R"(crash-\d{8}-\d{6}\.txt)")));
+    std::string text = read_file(*report);
+    EXPECT_NE(text.find("Thread: ?\n"), std::string::npos);
+    EXPECT_NE(text.find("error: before the crash\n"), std::string::npos);
+    EXPECT_TRUE(read_file(logs_ / "zorvalen.log").ends_with("crash: boom (a.cpp:3)\n"));
+}
+
+TEST_F(CrashFolder, SameSecondGetsACounter) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        fs::remove_all(logs_);
+        auto first = write_crash_report(logs_, {"a", "x:1", "main"}, "");
+        auto second = write_crash_report(logs_, {"b", "x:1", "main"}, "");
+        ASSERT_TRUE(first && second);
+        std::string a = first->stem().string(), b = second->stem().string();
+        if (b.substr(0, a.size()) != a) continue;  // the clock ticked between them
+        EXPECT_EQ(b, a + "_02");
+        return;
+    }
+    FAIL() << "two reports never fell in the same second";
+}
+
+TEST_F(CrashFolder, KeepsTheTwentyNewest) {
+    fs::create_directories(logs_ / "crashes");
+    for (int i = 0; i < 20; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "crash-20000101-0000%02d.txt", i);
+        std::ofstream(logs_ / "crashes" / name) << "old";
+    }
+    ASSERT_TRUE(write_crash_report(logs_, {"m", "w:1", "main"}, ""));
+    std::vector<fs::path> reports = list_crash_reports(logs_);
+    ASSERT_EQ(reports.size(), 20u);
+    EXPECT_FALSE(fs::exists(logs_ / "crashes" / "crash-20000101-000000.txt"));
+    EXPECT_TRUE(fs::exists(logs_ / "crashes" / "crash-20000101-000001.txt"));
+}
+
+TEST_F(CrashFolder, ListingOrderAndPattern) {
+    fs::create_directories(logs_ / "crashes");
+    for (const char* name : {"crash-20240101-000000.txt", "crash-20240101-000000_02.txt", "crash-notes.txt",
+                             "crash-notes.log", ".seen", "crash-20250101-000000.txt"})
+        std::ofstream(logs_ / "crashes" / name);
+    std::vector<std::string> names;
+    for (const fs::path& path : list_crash_reports(logs_)) names.push_back(path.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"crash-notes.txt", "crash-20250101-000000.txt",
+                                               "crash-20240101-000000_02.txt", "crash-20240101-000000.txt"}));
+    EXPECT_TRUE(list_crash_reports(root_ / "missing").empty());
+}
+
+// The death-test child re-runs this body with another process id: the folder
+// is handed to it through the environment.
+TEST(CrashDeathTest, FatalErrorsEndWithStatus101AndAReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fs::path root;
+    if (const char* inherited = std::getenv("ZORV_CRASH_TEST_ROOT")) {
+        root = inherited;
+    } else {
+        root = fs::temp_directory_path() / ("zorv-crash-death-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        ::setenv("ZORV_CRASH_TEST_ROOT", root.c_str(), 1);
+    }
+    ::setenv("ZORVALEN_PORTABLE", "0", 1);
+    ::setenv("APPDATA", root.c_str(), 1);
+    fs::path logs = root / "zorvalen" / "logs";
+
+    EXPECT_EXIT(fatal_error("impossible state", "lib/a.cpp", 7), ::testing::ExitedWithCode(101), "impossible state");
+    std::vector<fs::path> reports = list_crash_reports(logs);
+    ASSERT_EQ(reports.size(), 1u);
+    std::string text = read_file(reports[0]);
+    EXPECT_NE(text.find("Where: lib/a.cpp:7\nMessage: impossible state\n"), std::string::npos) << text;
+
+    EXPECT_EXIT(
+        {
+            install_crash_handler();
+            std::thread([] {
+                name_current_thread("zorvalen-instance");
+                throw std::runtime_error("worker broke");
+            }).join();
+        },
+        ::testing::ExitedWithCode(101), "worker broke");
+    reports = list_crash_reports(logs);
+    ASSERT_EQ(reports.size(), 2u);
+    bool found = false;
+    for (const fs::path& path : reports) {
+        std::string report = read_file(path);
+        if (report.find("Thread: zorvalen-instance\n") != std::string::npos) {
+            found = true;
+            EXPECT_NE(report.find("Message: worker broke\n"), std::string::npos);
+            EXPECT_NE(report.find("crash: impossible state (lib/a.cpp:7)"), std::string::npos);  // the log's tail
+        }
+    }
+    EXPECT_TRUE(found) << read_file(reports[0]) << read_file(reports[1]);
+    ::unsetenv("APPDATA");
+    ::unsetenv("ZORV_CRASH_TEST_ROOT");
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace zorv::app

@@ -1,0 +1,30 @@
+// ASCII case folding: the one copy every layer of the engine uses for its
+// fixed, English-or-Spanish words.
+#include "sheet/value/ascii_text.h"
+
+namespace zorv::sheet {
+
+std::string ascii_lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = ascii_lower(c);
+    return out;
+}
+
+std::string ascii_uppered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = ascii_upper(c);
+    return out;
+}
+
+bool ascii_starts_with_nocase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (ascii_lower(text[i]) != ascii_lower(prefix[i])) return false;
+    return true;
+}
+
+bool ascii_eq_nocase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ascii_starts_with_nocase(a, b);
+}
+
+}  // namespace zorv::sheet
