@@ -39,7 +39,7 @@ bool is_valid_utf8(std::string_view text) {
 
 }  // namespace
 
-Result<ParsedArgs> parse_cli_options(const std::vector<std::string>& args, const OptionSpec& spec) {
+Result<ParsedArgs> parse_cli_options(const std::vector<std::string>& args, const OptionSpec& accepted) {
     ParsedArgs parsed;
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -91,8 +91,8 @@ Result<ParsedArgs> parse_cli_options(const std::vector<std::string>& args, const
             parsed.options.push_back({"help", std::nullopt});
             continue;
         }
-        if (name == "password-env" && !is_short && contains(spec.valued, "password") &&
-            !contains(spec.valued, "password-env")) {
+        if (name == "password-env" && !is_short && contains(accepted.valued, "password") &&
+            !contains(accepted.valued, "password-env")) {
             std::string variable = ZORV_TRY(take_value("password-env"));
             const char* value = std::getenv(variable.c_str());
             if (value == nullptr || !is_valid_utf8(value))
@@ -100,12 +100,12 @@ Result<ParsedArgs> parse_cli_options(const std::vector<std::string>& args, const
             parsed.options.push_back({"password", std::string(value)});
             continue;
         }
-        if (contains(spec.valued, name)) {
+        if (contains(accepted.valued, name)) {
             std::string value = ZORV_TRY(take_value(name));
             parsed.options.push_back({name, std::move(value)});
             continue;
         }
-        if (contains(spec.flags, name)) {
+        if (contains(accepted.flags, name)) {
             if (inline_value) return make_error("option '--" + name + "' takes no value");
             parsed.options.push_back({name, std::nullopt});
             continue;

@@ -28,7 +28,7 @@ struct ParsedArgs {
 };
 
 // Gives the parsed arguments or the message of the first error.
-Result<ParsedArgs> parse_cli_options(const std::vector<std::string>& args, const OptionSpec& spec);
+Result<ParsedArgs> parse_cli_options(const std::vector<std::string>& args, const OptionSpec& accepted);
 
 bool has_option(const ParsedArgs& args, std::string_view name);
 // The value of the last occurrence of the option; none when absent or valueless.

@@ -11,6 +11,7 @@
 #include "io/probe/detect.h"
 #include "io/save.h"
 #include "sheet/formula/unicode_classes.h"
+#include "sheet/value/unicode.h"
 #include "sheet/workbook/names.h"
 
 namespace zorv::app {
@@ -48,13 +49,7 @@ bool is_file_name_forbidden(char32_t c) {
     }
 }
 
-bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; }
-
-std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    return text;
-}
+std::string_view trim_blanks(std::string_view text) { return sheet::trim_white_space(text); }
 
 bool is_device_name(std::string_view stem) {
     static const std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
@@ -187,7 +182,15 @@ Status check_not_same_file(const std::string& input_path, const std::string& out
 }
 
 std::string file_stem_or_out(std::string_view path) {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+    // Trailing separators and "." components do not count.
+    for (;;) {
+        if (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+            path.remove_suffix(1);
+        else if (path.size() > 2 && path.back() == '.' && (path[path.size() - 2] == '/' || path[path.size() - 2] == '\\'))
+            path.remove_suffix(2);
+        else
+            break;
+    }
     const std::size_t slash = path.find_last_of("/\\");
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (name.empty() || name == ".." || name == "." || name == "/") return "out";
@@ -233,6 +236,11 @@ std::string expand_name_pattern(std::string_view pattern, std::uint64_t record, 
         const char ch = pattern[pos];
         if (ch == '{' && pos + 1 < pattern.size() && pattern[pos + 1] == '{') {
             out += '{';
+            pos += 2;
+            continue;
+        }
+        if (ch == '}' && pos + 1 < pattern.size() && pattern[pos + 1] == '}') {
+            out += '}';
             pos += 2;
             continue;
         }

@@ -71,8 +71,8 @@ const std::vector<CommandSpec>& command_table() {
 const CommandSpec* find_command(std::string_view word) {
     // Words shorter than 2 or longer than 9 bytes are never commands.
     if (word.size() < 2 || word.size() > 9) return nullptr;
-    for (const CommandSpec& spec : command_table())
-        if (spec.word == word) return &spec;
+    for (const CommandSpec& row : command_table())
+        if (row.word == word) return &row;
     return nullptr;
 }
 

@@ -43,10 +43,10 @@ int run_help(const std::vector<std::string>& args) {
         return 0;
     }
     const std::string& word = args[1];
-    const CommandSpec* spec = find_command(word);
-    if (spec == nullptr || spec->word == "help")
+    const CommandSpec* command = find_command(word);
+    if (command == nullptr || command->word == "help")
         return report("help", usage_error("unknown command '" + word + "'"));
-    print_out(spec->usage);
+    print_out(command->usage);
     return 0;
 }
 
@@ -95,23 +95,23 @@ CliDispatch cli_dispatch(const std::vector<std::string>& args) {
     std::string word = first;
     if (first == "-h" || first == "--help") word = "help";
     if (first == "--tui") word = "tui";
-    const CommandSpec* spec = find_command(word);
-    if (spec == nullptr) return {false, 0};
+    const CommandSpec* command = find_command(word);
+    if (command == nullptr) return {false, 0};
 
-    if (spec->word == "help") return finish(run_help(args));
-    if (spec->word != "policy") {
+    if (command->word == "help") return finish(run_help(args));
+    if (command->word != "policy") {
         // Every later network access of the command goes through the configured proxy.
         detect_proxy(settings_txt_io());
     }
 
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    Result<ParsedArgs> parsed = parse_cli_options(rest, spec->options);
-    if (!parsed) return finish(report(spec->word, usage_error(parsed.message())));
+    Result<ParsedArgs> parsed = parse_cli_options(rest, command->options);
+    if (!parsed) return finish(report(command->word, usage_error(parsed.message())));
     if (has_option(*parsed, "help")) {
-        print_out(spec->usage);
+        print_out(command->usage);
         return finish(0);
     }
-    return finish(report(spec->word, spec->handler(*parsed)));
+    return finish(report(command->word, command->handler(*parsed)));
 }
 
 }  // namespace zorv::app

@@ -237,13 +237,13 @@ McpToolResult mcp_link_call_at(const std::optional<std::filesystem::path>& endpo
             return failure(kMcpClosed);
         }
         if (got == 0) break;
-        std::string_view piece(chunk, static_cast<std::size_t>(got));
-        std::size_t newline = piece.find('\n');
+        std::string_view received(chunk, static_cast<std::size_t>(got));
+        std::size_t newline = received.find('\n');
         if (newline != std::string_view::npos) {
-            line.append(piece.substr(0, newline + 1));
+            line.append(received.substr(0, newline + 1));
             break;
         }
-        line.append(piece);
+        line.append(received);
     }
     sock->close();
     if (line.empty() || !is_valid_utf8(line)) return failure(kMcpClosed);

@@ -164,15 +164,15 @@ TEST(CommandFiles, FileNameRules) {
         std::string out;
     };
     for (const Case& c : std::vector<Case>{{"report.final.docx", "report.final"}, {".profile", ".profile"},
-                                           {"dir/", "dir"}, {"a/..", "out"}, {"/", "out"}, {"x/book.xlsx", "book"}})
+                                           {"dir/", "dir"}, {"dir/./", "dir"}, {".", "out"}, {"a/..", "out"}, {"/", "out"}, {"x/book.xlsx", "book"}})
         EXPECT_EQ(file_stem_or_out(c.in), c.out) << c.in;
     for (const Case& c : std::vector<Case>{{"  Q1: plan?  ", "Q1_ plan_"}, {"...", ""}, {"con", "_con"},
                                            {"LPT1.txt", "_LPT1.txt"}, {"a/b\\c", "a_b_c"}, {"x\x01y", "x_y"},
-                                           {"..name..", "name"}})
+                                           {"..name..", "name"}, {"\xE3\x80\x80 x \xE3\x80\x80", "x"}})
         EXPECT_EQ(safe_file_stem(c.in), c.out) << c.in;
     const std::vector<std::string> fields = {"Name", "City"};
     const std::vector<std::string> values = {"Ana"};
-    for (const Case& c : std::vector<Case>{{"{name}-{n}", "Ana-07"}, {"{{x}}", "{x}}"}, {"{Other}", "{Other}"},
+    for (const Case& c : std::vector<Case>{{"{name}-{n}", "Ana-07"}, {"{{x}}", "{x}"}, {"{Other}", "{Other}"},
                                            {"{n", "{n"}, {"{CITY}x", "x"}, {"a}b", "a}b"}, {"{N}", "{N}"}})
         EXPECT_EQ(expand_name_pattern(c.in, 7, 2, fields, values), c.out) << c.in;
     EXPECT_EQ(expand_name_pattern("{n}", 12345, 2, {}, {}), "12345");

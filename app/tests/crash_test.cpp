@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -168,6 +169,14 @@ TEST(CrashDeathTest, FatalErrorsEndWithStatus101AndAReport) {
         }
     }
     EXPECT_TRUE(found) << read_file(reports[0]) << read_file(reports[1]);
+
+    EXPECT_EXIT(
+        {
+            install_crash_handler();
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(101), "fatal error in thread 'main'");
+    EXPECT_EQ(list_crash_reports(logs).size(), 3u);
     ::unsetenv("APPDATA");
     ::unsetenv("ZORV_CRASH_TEST_ROOT");
     fs::remove_all(root);

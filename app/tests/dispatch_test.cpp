@@ -1,6 +1,10 @@
 // The command dispatcher through the real executable: command words and
 // aliases, help and version texts, usage errors, failures and exit statuses.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/cli/command.h"
 #include "app/cli/dispatch.h"
@@ -11,6 +15,7 @@
 namespace zorv::app {
 namespace {
 
+namespace fs = std::filesystem;
 using test_support::ProcessOutput;
 using test_support::run_process;
 
@@ -30,14 +35,14 @@ TEST(Dispatch, FirstArgumentDecidesWhetherACommandRuns) {
 
 TEST(Dispatch, CommandTableHasNineteenWordsInOrder) {
     std::string words;
-    for (const CommandSpec& spec : command_table()) words += spec.word + " ";
+    for (const CommandSpec& row : command_table()) words += row.word + " ";
     EXPECT_EQ(words,
               "convert cat eval get set recalc run-macro merge info sign verify extend inventory inspect policy api "
               "mcp tui help ");
-    for (const CommandSpec& spec : command_table()) {
-        if (spec.word == "help") continue;
-        EXPECT_EQ(spec.usage.rfind("Usage: zorvalen " + spec.word, 0), 0u) << spec.word;
-        EXPECT_EQ(spec.usage.back(), '\n') << spec.word;
+    for (const CommandSpec& row : command_table()) {
+        if (row.word == "help") continue;
+        EXPECT_EQ(row.usage.rfind("Usage: zorvalen " + row.word, 0), 0u) << row.word;
+        EXPECT_EQ(row.usage.back(), '\n') << row.word;
     }
 }
 
@@ -96,6 +101,12 @@ TEST(Dispatch, UsageErrorsExitWithTwo) {
         {{"info", "--json=yes"}, "info", "option '--json' takes no value"},
         {{"get", "book.xlsx", "A1", "-s"}, "get", "option '--sheet' needs a value"},
         {{"verify", "-p"}, "verify", "option '--password' needs a value"},
+        {{"get"}, "get", "no file given"},
+        {{"get", "book.xlsx"}, "get", "no cell given"},
+        {{"set", "book.xlsx", "A1"}, "set", "give pairs of CELL VALUE"},
+        {{"set", "book.xlsx", "A1", "1", "B1"}, "set", "give pairs of CELL VALUE"},
+        {{"eval"}, "eval", "no formula given"},
+        {{"eval", "a", "b", "c"}, "eval", "unexpected argument 'c'"},
     };
     for (const Case& c : cases) {
         ProcessOutput run = zorvalen(c.args);
@@ -113,6 +124,28 @@ TEST(Dispatch, CommandsMissingFromThisBuildFailHonestly) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "zorvalen: " + std::string(word) + ": not available in this build\n");
     }
+}
+
+TEST(Dispatch, SetRefusesAnUnknownOutputExtensionBeforeChangingAnything) {
+    const fs::path fixture = fs::path(ZORV_SOURCE_DIR) / "lib/io/tests/fixtures/xlsx/openpyxl_basic.xlsx";
+    if (!fs::exists(fixture)) GTEST_SKIP() << "no workbook fixture at " << fixture;
+    char name[] = "/tmp/zorv_dispatch_XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    const fs::path dir = name;
+    const fs::path book = dir / "book.xlsx";
+    fs::copy_file(fixture, book);
+    const fs::path output = dir / "x.zzz";
+
+    ProcessOutput run = zorvalen({"set", book.string(), "A1", "7", "--output", output.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, usage_error_text("set", "unknown format of '" + output.string() + "'"));
+    EXPECT_FALSE(fs::exists(output));
+    auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes(book), bytes(fixture));
+    fs::remove_all(dir);
 }
 
 TEST(Printing, ControlCharactersAreNeutralised) {

@@ -69,7 +69,7 @@ TEST_F(CommandsOnFiles, GetPrintsCellsRangesAndNames) {
         {{"A1", "--format", "json"}, "[\n  [\"Name\"]\n]\n"},
         {{"Fruits", "-f", "csv"}, "Pear,2\nFig,10\n"},
         {{"A6:A7", "-f", "csv"}, "\"a,b\"\n'=1+2 as text\n"},
-        {{"A3:B4", "-f", "table"}, "  | A     | B\n--+-------+---\n3 | Fig   | 10\n4 | Total | 12\n"},
+        {{"A3:B4", "-f", "table"}, "  | A     | B \n--+-------+---\n3 | Fig   | 10\n4 | Total | 12\n"},
         {{"A1:B2", "-f", "md"}, "| Name | Qty |\n|---|---|\n| Pear | 2 |\n"},
         {{"Second!A1", "A1", "--sheet", "notes"}, "99\nhidden sheet\n"},
         {{"A1", "-s", "3"}, "99\n"},
@@ -103,7 +103,7 @@ TEST_F(CommandsOnFiles, GetErrorsAndUsage) {
         {{"get", book, "A1:B2", "-f", "Table"}, 2, usage_text("get", "unknown format 'Table' (table, csv, tsv, json, md)")},
         {{"get", book, "A1", "--sheet", "9"}, 1, "zorvalen: no sheet '9' (sheets: Notes, Sheet1, Second)\n"},
         {{"get", book, "Q0"}, 1, "zorvalen: 'Q0' is not a cell, range or name\n"},
-        {{"get", book, "A:XFD"}, 1, ""},  // refused as too large, never an abort
+        {{"get", book, "A1:XFD1048576"}, 1, ""},  // refused as too large, never an abort
         {{"get", path("missing.xlsx"), "A1"}, 1, ""},
         {{"get", path("truncated.xlsx"), "A1"}, 1, ""},
         {{"get", path("notzip.xlsx"), "A1"}, 1, ""},
@@ -134,8 +134,8 @@ TEST_F(CommandsOnFiles, SetSavesRecalculatedWorkbook) {
                                           "false,true,false,false,false,2' --outdir '" + path("csv") + "' '" + out +
                                           "'"});
     ASSERT_EQ(converted.status, 0) << converted.err;
-    EXPECT_EQ(read_file(path("csv/out-Sheet1.csv")).substr(0, 48),
-              "Name,Qty,Share\nPear,2,50%\nFig,42,75%\nTotal,44,\n,88,\n");
+    const std::string expected = "Name,Qty,Share\nPear,2,50%\nFig,42,75%\nTotal,44,\n,88,\n";
+    EXPECT_EQ(read_file(path("csv/out-Sheet1.csv")).substr(0, expected.size()), expected);
 }
 
 TEST_F(CommandsOnFiles, SetFillsRangesAndWritesOverItsInput) {

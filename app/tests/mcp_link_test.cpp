@@ -238,6 +238,45 @@ TEST_F(WindowSide, ClosedFrameLoopMeansNotRunning) {
     EXPECT_EQ(answer, "{\"error\":\"" + std::string(kMcpNotRunning) + "\"}\n");
 }
 
+TEST(McpLinkListen, HandlerSlotsBoundTheConnectionsHandledAtOnce) {
+    auto state = std::make_shared<McpListenerState>();
+    state->token = random_token_hex();
+    state->channel = std::make_shared<McpRequestChannel>();
+    state->max_handlers = 1;  // 32 in the program; one shows the same rule
+    auto bound = listen_loopback();
+    ASSERT_TRUE(bound.ok());
+    const std::uint16_t port = bound->second;
+    std::thread(mcp_link_listen, bound->first.release(), state).detach();  // runs for the rest of the process
+
+    auto call = [&](const std::string& tool) {
+        std::optional<Socket> sock = instance_connect(port, state->token, seconds(2));
+        if (!sock) return std::string("(no connection)");
+        (void)send_all(sock->fd(), state->token + "\n{\"tool\":\"" + tool + "\"}\n");
+        set_receive_timeout(sock->fd(), milliseconds(5000));
+        std::string answer;
+        char buffer[256];
+        ssize_t got;
+        while ((got = ::recv(sock->fd(), buffer, sizeof buffer, 0)) > 0) answer.append(buffer, got);
+        return answer;
+    };
+    std::string first_answer, second_answer;
+    std::thread first([&] { first_answer = call("undo"); });
+    std::deque<McpLinkRequest> held = state->channel->wait_take(seconds(5));
+    ASSERT_EQ(held.size(), 1u);
+    std::thread second([&] { second_answer = call("redo"); });
+    // While the only handler waits on the frame loop, the second call is not taken up.
+    EXPECT_TRUE(state->channel->wait_take(milliseconds(400)).empty());
+    held.front().reply.send({false, "undone"});
+    std::deque<McpLinkRequest> next = state->channel->wait_take(seconds(5));
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next.front().tool, "redo");
+    next.front().reply.send({false, "redone"});
+    first.join();
+    second.join();
+    EXPECT_EQ(first_answer, "{\"text\":\"undone\"}\n");
+    EXPECT_EQ(second_answer, "{\"text\":\"redone\"}\n");
+}
+
 TEST(McpLinkStart, WholeRoundTripThroughTheEndpointFile) {
     TempDir dir;
     const fs::path endpoint = dir.path() / "nested" / "mcp";

@@ -51,7 +51,7 @@ TEST(OptionParser, SplitsArgumentsAsTyped) {
 TEST(OptionParser, RefusesWithTheMessageOfTheFirstError) {
     struct Case {
         std::vector<std::string> args;
-        OptionSpec spec;
+        OptionSpec accepted;
         std::string message;
     };
     const Case cases[] = {
@@ -72,7 +72,7 @@ TEST(OptionParser, RefusesWithTheMessageOfTheFirstError) {
     };
     ::unsetenv("ZORV_TEST_UNSET_VARIABLE");
     for (const Case& c : cases) {
-        Result<ParsedArgs> parsed = parse_cli_options(c.args, c.spec);
+        Result<ParsedArgs> parsed = parse_cli_options(c.args, c.accepted);
         ASSERT_FALSE(parsed.ok()) << c.message;
         EXPECT_EQ(parsed.message(), c.message);
     }

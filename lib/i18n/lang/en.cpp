@@ -12,9 +12,6 @@ lang.name = English
 # Options
 options.lang_system = System language
 
-# Program
-app.window_unavailable = the window is not available in this build; use a command (see 'zorvalen help')
-
 # Policies
 policy.title = Policies
 policy.MacroSecurity = Macro security

@@ -184,8 +184,8 @@ TEST(XlsxWorksheet, FrameTextAndCustomViews) {
 // Rows enough to make several pieces of a little over 4 MiB.
 std::string big_rows(bool with_row_numbers) {
     std::string rows;
-    const std::string filler(400, 'x');
-    for (int r = 1; r <= 12'000; ++r) {
+    const std::string filler(1500, 'x');
+    for (int r = 1; r <= 4'000; ++r) {
         rows += with_row_numbers ? "<row r=\"" + std::to_string(r) + "\">" : std::string("<row>");
         const std::string n = std::to_string(r);
         rows += "<c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\" t=\"s\"><v>" + std::to_string(r % 100) + "</v></c>";
@@ -218,8 +218,8 @@ TEST(XlsxParallel, ThreadedReadingEqualsInline) {
         const Loaded threaded = load(rows, 4);
         ASSERT_FALSE(threaded.result.is_error);
         expect_same_sheets(inline_read.sheet, threaded.sheet);
-        EXPECT_EQ(formula_of(threaded, "C12000"), "A12000*2");
-        EXPECT_EQ(sheet::sheet_value_ref(threaded.sheet, 11'999, 0).as_number(), 12'000);
+        EXPECT_EQ(formula_of(threaded, "C4000"), "A4000*2");
+        EXPECT_EQ(sheet::sheet_value_ref(threaded.sheet, 3'999, 0).as_number(), 4'000);
         EXPECT_EQ(threaded.result.text, inline_read.result.text);
     }
 }

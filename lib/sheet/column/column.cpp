@@ -25,6 +25,12 @@ size_t entry_position(const CellBlock& block, uint32_t row) {
 
 }  // namespace
 
+const CellEntry& block_entry_at(const CellBlock& block, uint32_t bit) {
+    const size_t position = entry_position(block, bit);
+    if (position >= block.entries.size()) storage_invariant_broken("block_entry_at");
+    return block.entries[position];
+}
+
 bool operator==(const CellPicture& a, const CellPicture& b) {
     if (a.alt_text != b.alt_text || a.extra != b.extra) return false;
     if (a.bytes == b.bytes) return true;
@@ -221,12 +227,8 @@ std::optional<std::pair<uint32_t, const CellEntry*>> column_rows_next(ColumnRows
         if (walk.bits) {
             const int bit = std::countr_zero(walk.bits);
             walk.bits &= walk.bits - 1;
-            const CellBlock& block = walk.block->second;
-            const size_t position =
-                static_cast<size_t>(std::popcount(block.bitmap & ((uint64_t{1} << bit) - 1)));
-            if (position >= block.entries.size()) storage_invariant_broken("column_rows_next");
             return std::make_pair(static_cast<uint32_t>(base + static_cast<uint64_t>(bit)),
-                                  &block.entries[position]);
+                                  &block_entry_at(walk.block->second, static_cast<uint32_t>(bit)));
         }
         ++walk.block;
         walk.bits = walk.block != end ? walk.block->second.bitmap : 0;

@@ -140,6 +140,9 @@ struct CellBlock {
     std::vector<CellEntry> entries;   // one per set bit, in row order
 };
 
+// The entry of the block's row `bit` (0..63), whose bitmap bit must be set.
+const CellEntry& block_entry_at(const CellBlock& block, uint32_t bit);
+
 struct Column {
     std::map<uint32_t, CellBlock> blocks;  // block number (row >> 6) to block
     uint64_t cell_count = 0;

@@ -73,12 +73,9 @@ std::optional<WalkedCell> column_cells_next(SheetCellsWalk& walk) {
             if (walk.bits) {
                 const int bit = std::countr_zero(walk.bits);
                 walk.bits &= walk.bits - 1;
-                const CellBlock& block = walk.block->second;
-                // The bits already taken are exactly the entries before this one.
-                const size_t position =
-                    static_cast<size_t>(std::popcount(block.bitmap & ((uint64_t{1} << bit) - 1)));
                 return WalkedCell{(walk.block->first << 6) + static_cast<uint32_t>(bit),
-                                  static_cast<uint32_t>(walk.col), &block.entries[position]};
+                                  static_cast<uint32_t>(walk.col),
+                                  &block_entry_at(walk.block->second, static_cast<uint32_t>(bit))};
             }
             ++walk.block;
             walk.bits = walk.block != column.blocks.end() ? walk.block->second.bitmap : 0;

@@ -24,7 +24,8 @@ FormattedText formatted_text_string(const FormattedText& formatted);
 std::optional<double> parse_localized_number(std::string_view text, char decimal, char group);
 
 // Reads "h:mm" or "h:mm:ss" as a fraction of a day, with the format code the
-// input implies ("hh:mm" or "hh:mm:ss").
+// input implies ("hh:mm" or "hh:mm:ss"). Stricter than the date_text.h reader
+// on purpose: a typed cell entry becomes a time only in these two shapes.
 std::optional<std::pair<double, std::string>> parse_time_text(std::string_view text);
 
 // Builds the accounting code for a currency symbol written before or after

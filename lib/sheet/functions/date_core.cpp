@@ -53,12 +53,18 @@ std::int64_t saturate64(i128 v) {
     return static_cast<std::int64_t>(v);
 }
 
-// Serial of (year, month 1..12, day) with the 1900 leap-day quirk, in 128 bits.
-i128 serial_days(i128 year, i128 month, i128 day) {
+// Plain day count since 1899-12-30 of the first of a month; months outside
+// 1..12 roll into other years. In 128 bits, so no argument can overflow.
+i128 month_start_days(i128 year, i128 month) {
     i128 total = year * 12 + (month - 1);
     i128 y = floor_div(total, 12);
     int m = static_cast<int>(floor_mod(total, 12)) + 1;
-    i128 base = days_from_civil(y, m, 1) + kEpochOffset;
+    return days_from_civil(y, m, 1) + kEpochOffset;
+}
+
+// Serial of (year, month, day) with the 1900 leap-day quirk, in 128 bits.
+i128 serial_days(i128 year, i128 month, i128 day) {
+    i128 base = month_start_days(year, month);
     i128 serial = base + day - 1;
     if (base < 61) serial -= 1;  // months before 1900-03-01 sit one lower: serial 60 is 1900-02-29
     return serial;
@@ -68,6 +74,10 @@ i128 serial_days(i128 year, i128 month, i128 day) {
 
 double serial_from_ymd(std::int64_t year, std::int64_t month, std::int64_t day) {
     return static_cast<double>(serial_days(year, month, day));
+}
+
+double plain_serial_from_ymd(std::int64_t year, std::int64_t month, std::int64_t day) {
+    return static_cast<double>(month_start_days(year, month) + day - 1);
 }
 
 std::int64_t days_from_civil_1899(std::int64_t year, std::int32_t month, std::int32_t day) {

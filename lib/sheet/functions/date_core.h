@@ -29,6 +29,9 @@ YearMonthDay serial_to_ymd(double serial);
 inline YearMonthDay serial_to_date_1900(double serial) { return serial_to_ymd(serial); }
 
 // Plain proleptic Gregorian day count since 1899-12-30 (no 1900 leap-day quirk).
+// The day-count form rolls months outside 1..12 into other years like
+// serial_from_ymd.
+double plain_serial_from_ymd(std::int64_t year, std::int64_t month, std::int64_t day);
 std::int64_t days_from_civil_1899(std::int64_t year, std::int32_t month, std::int32_t day);
 // Inverse of days_from_civil_1899.
 YearMonthDay civil_from_days_1899(std::int64_t days);

@@ -24,7 +24,8 @@ std::optional<DateTextValue> parse_date_text(std::string_view text, const Number
 // The serial alone (date plus time, or the time fraction), as value_to_number needs it.
 std::optional<double> parse_date_time_text(std::string_view text, const NumberLocale& locale);
 // "h", "h:mm", "h:mm:ss[.fff]" as a fraction of a day in [0, 1); with a marker
-// the hours must be 1..12. Nothing when refused.
+// the hours must be 1..12. Nothing when refused. Wider than the typed-input
+// reader in value_display.h on purpose: TIMEVALUE accepts these forms too.
 std::optional<double> parse_time_text(std::string_view text, AmPmMarker marker);
 
 }  // namespace zorv::sheet

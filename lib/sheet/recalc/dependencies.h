@@ -125,6 +125,11 @@ void dependency_graph_remove(DependencyGraph& graph, SheetCell dependent,
 // (a dependent may be appended more than once).
 void dependents_of(const DependencyGraph& graph, SheetCell cell, std::vector<SheetCell>& out);
 
+// Whether a formula on `sheet` is volatile: it calls a volatile function or a
+// volatile macro function, or (with `through_names`) names a defined name
+// whose formula calls a volatile function.
+bool formula_is_volatile(const Workbook& workbook, std::uint32_t sheet, const FormulaExpr& expr, bool through_names);
+
 // Rebuilds the workbook's volatile_cells and subtotal_cells from `cells`.
 void classify_volatile_cells(Workbook& workbook, std::span<const SheetCell> cells);
 

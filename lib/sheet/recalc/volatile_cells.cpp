@@ -33,6 +33,12 @@ bool macros_make_volatile(const Workbook& workbook, const FormulaExpr& expr) {
 
 }  // namespace
 
+bool formula_is_volatile(const Workbook& workbook, std::uint32_t sheet, const FormulaExpr& expr, bool through_names) {
+    return expr_has_volatile_call(expr) ||
+           (through_names && !workbook.names.empty() && names_make_volatile(workbook, sheet, expr)) ||
+           (workbook.macro_functions && macros_make_volatile(workbook, expr));
+}
+
 void classify_volatile_cells(Workbook& workbook, std::span<const SheetCell> cells) {
     CellPosSet volatile_cells;
     CellPosSet subtotal_cells;
@@ -47,9 +53,7 @@ void classify_volatile_cells(Workbook& workbook, std::span<const SheetCell> cell
         if (!content || !content->formula || !content->formula->expr) continue;
         const FormulaExpr* expr = content->formula->expr.get();
         if (expr != previous_expr || cell.sheet != previous_sheet) {
-            is_volatile = expr_has_volatile_call(*expr) ||
-                          (!workbook.names.empty() && names_make_volatile(workbook, cell.sheet, *expr)) ||
-                          (workbook.macro_functions && macros_make_volatile(workbook, *expr));
+            is_volatile = formula_is_volatile(workbook, cell.sheet, *expr, true);
             is_subtotal = expr_calls_function(*expr, fn::Subtotal) || expr_calls_function(*expr, fn::Aggregate);
             previous_expr = expr;
             previous_sheet = cell.sheet;

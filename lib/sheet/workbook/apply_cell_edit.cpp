@@ -31,16 +31,9 @@ void note_formula(Workbook& workbook, const CellPos& cell, const FormulaContent&
         formula_precedents_at(workbook, cell.sheet, cell.row, cell.col, expr);
     dependency_graph_add(workbook.dependency_graph, cell, precedents);
 
-    bool is_volatile = expr_has_volatile_call(expr);
-    if (!is_volatile && workbook.macro_functions) {
-        // Defined names holding volatile formulas are left to the next full
-        // recalculation, which looks into names.
-        const MacroFunctions& macros = *workbook.macro_functions;
-        expr_visit_named_calls(expr, [&](std::string_view name) {
-            if (!is_volatile && macros.has_function(name) && macros.is_volatile(name)) is_volatile = true;
-        });
-    }
-    if (is_volatile) workbook.volatile_cells.insert(cell);
+    // Defined names holding volatile formulas are left to the next full
+    // recalculation, which looks into names.
+    if (formula_is_volatile(workbook, cell.sheet, expr, false)) workbook.volatile_cells.insert(cell);
     if (expr_calls_function(expr, fn::Subtotal) || expr_calls_function(expr, fn::Aggregate)) {
         workbook.subtotal_cells.insert(cell);
     }

@@ -3,48 +3,13 @@
 #include "sheet/workbook/cell_helpers.h"
 
 #include <cmath>
-#include <limits>
 
 #include "sheet/formula/formula.h"
+#include "sheet/functions/date_core.h"
 
 namespace zorv::sheet {
 
 namespace {
-
-// Days from 1970-01-01 of a proleptic Gregorian date (month 1..12).
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-CalendarDate civil_from_days(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    CalendarDate date;
-    date.year = yoe + era * 400 + (m <= 2);
-    date.month = static_cast<uint32_t>(m);
-    date.day = static_cast<uint32_t>(d);
-    return date;
-}
-
-// 1899-12-30, day 0 of the serials, counted from 1970-01-01.
-constexpr int64_t kSerialEpochDays = -25569;
-
-int64_t floor_div(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
 
 bool formula_cells_equal(const FormulaContent& a, const FormulaContent& b) {
     if (!a.formula || !b.formula) return a.formula == b.formula;
@@ -98,37 +63,11 @@ std::optional<CellEntry> cell_with_content(const CellEntry* existing, CellConten
     return entry;
 }
 
-double date_to_serial(int64_t year, int64_t month, int64_t day) {
-    // Typed or computed parts can be any 64-bit number: keep the year where
-    // the day arithmetic cannot overflow (far beyond any real date anyway).
-    constexpr int64_t kYearLimit = 10'000'000'000'000;
-    const int64_t month0 = month == std::numeric_limits<int64_t>::min() ? month : month - 1;
-    __int128 y = static_cast<__int128>(year) + floor_div(month0, 12);
-    const int64_t m = (month0 % 12 + 12) % 12 + 1;
-    if (y > kYearLimit) y = kYearLimit;
-    if (y < -kYearLimit) y = -kYearLimit;
-    const int64_t first = days_from_civil(static_cast<int64_t>(y), m, 1);
-    const __int128 serial = static_cast<__int128>(first) + (static_cast<__int128>(day) - 1) - kSerialEpochDays;
-    return static_cast<double>(serial);
-}
+double date_to_serial(int64_t year, int64_t month, int64_t day) { return plain_serial_from_ymd(year, month, day); }
 
 CalendarDate serial_to_date(double serial) {
-    double whole = std::floor(serial);
-    int64_t days = 0;
-    if (std::isnan(whole)) {
-        days = 0;
-    } else if (whole >= 9.2e18) {
-        days = std::numeric_limits<int64_t>::max();
-    } else if (whole <= -9.2e18) {
-        days = std::numeric_limits<int64_t>::min();
-    } else {
-        days = static_cast<int64_t>(whole);
-    }
-    // Keep the calendar arithmetic below from overflowing at the saturated ends.
-    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 4;
-    if (days > kLimit) days = kLimit;
-    if (days < -kLimit) days = -kLimit;
-    return civil_from_days(days + kSerialEpochDays);
+    const YearMonthDay date = civil_from_days_1899(std::isnan(serial) ? 0 : date_whole(std::floor(serial)));
+    return CalendarDate{date.year, static_cast<uint32_t>(date.month), static_cast<uint32_t>(date.day)};
 }
 
 std::optional<FormControlKind> form_control_kind(std::string_view type) {

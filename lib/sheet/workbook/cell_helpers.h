@@ -19,7 +19,8 @@ std::optional<CellEntry> cell_with_content(const CellEntry* existing, CellConten
 
 // Days from 1899-12-30 to the date in the proleptic Gregorian calendar. Months
 // outside 1..12 roll into the year; day 0 is the last day of the previous month.
-// 1900-01-01 gives 2 and 1900-03-01 gives 61 (no 1900-02-29 here).
+// 1900-01-01 gives 2 and 1900-03-01 gives 61 (no 1900-02-29 here; the sheet's
+// own serials, with that day, come from serial_from_ymd in date_core.h).
 double date_to_serial(int64_t year, int64_t month, int64_t day);
 
 struct CalendarDate {

@@ -12,6 +12,7 @@
 #include "sheet/access/cell_input.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/r1c1.h"
+#include "sheet/functions/date_core.h"
 #include "sheet/format/value_display.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/value/unicode.h"
@@ -137,12 +138,9 @@ std::optional<TypedInput> read_date(std::string_view t, const NumberLocale& loca
         if (year_part.size() <= 2) year += year < 30 ? 2000 : 1900;
     }
     if (day < 1 || day > 31 || month < 1 || month > 12) return std::nullopt;
-    const CalendarDate check = serial_to_date(date_to_serial(year, month, day));
-    if (check.year != year || check.month != month || check.day != day) return std::nullopt;
-    // Serials before 1900-03-01 are one lower: the sheet's serial 60 is the
-    // nonexistent 1900-02-29, which typing never produces.
-    double serial = date_to_serial(year, month, day);
-    if (date_to_serial(year, month, 1) < 61) serial -= 1;
+    // The nonexistent 1900-02-29 (serial 60) is refused too: typing never produces it.
+    if (day > days_in_month(year, static_cast<int32_t>(month))) return std::nullopt;
+    const double serial = serial_from_ymd(year, month, day);
     if (time_part) {
         const auto time = parse_time_text(*time_part);
         if (!time) return std::nullopt;
