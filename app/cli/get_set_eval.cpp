@@ -91,34 +91,44 @@ CommandResult cli_set(const ParsedArgs& args) {
     const Result<std::uint32_t> default_sheet = choose_sheet(workbook, option_value(args, "sheet"));
     if (!default_sheet.ok()) return command_failed(default_sheet.message());
 
+    const CommandResult edited = set_cell_pairs(workbook, *default_sheet, path,
+                                                std::span<const std::string>(positional).subspan(1));
+    if (edited.kind != CommandResult::Kind::Exit) return edited;
+    const Status saved = save_workbook_for_command(workbook, target->path, target->format, args);
+    if (!saved.ok()) return command_failed(saved.message());
+    return command_exit(0);
+}
+
+CommandResult set_cell_pairs(sheet::Workbook& workbook, std::uint32_t default_sheet, const std::string& file,
+                             std::span<const std::string> pairs) {
     const sheet::NumberLocale file_locale = workbook.number_locale;
     workbook.number_locale = sheet::number_locale_dot();
     workbook.enforce_protection = true;
+    auto finish = [&](CommandResult result) {
+        workbook.enforce_protection = false;
+        workbook.number_locale = file_locale;
+        return result;
+    };
 
-    for (std::size_t i = 1; i + 1 < positional.size(); i += 2) {
-        const std::string& cell = positional[i];
-        const std::string& value = positional[i + 1];
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const std::string& cell = pairs[i];
+        const std::string& value = pairs[i + 1];
         // Every position is checked before any edit step is built for it.
-        const Result<SheetRange> place = resolve_range_argument(workbook, *default_sheet, cell);
-        if (!place.ok()) return command_failed(place.message());
-        if (const auto message = formula_syntax_message(value)) return command_failed(*message);
+        const Result<SheetRange> place = resolve_range_argument(workbook, default_sheet, cell);
+        if (!place.ok()) return finish(command_failed(place.message()));
+        if (const auto message = formula_syntax_message(value)) return finish(command_failed(*message));
         if (cell_count(place->range) > kMaxCellsPerArgument)
-            return command_failed(cell + ": too many cells to change (at most 10,000,000)");
+            return finish(command_failed(cell + ": too many cells to change (at most 10,000,000)"));
 
         const std::vector<sheet::CellInput> inputs = range_cells(place->range, value);
         const Status entered = sheet::enter_cell_inputs(workbook, place->sheet, inputs);
         if (workbook.edit_refused) {
             workbook.edit_refused = false;
-            return command_failed(path + ": " + cell + " is protected");
+            return finish(command_failed(file + ": " + cell + " is protected"));
         }
-        if (!entered.ok()) return command_failed(path + ": " + cell + ": " + entered.message());
+        if (!entered.ok()) return finish(command_failed(file + ": " + cell + ": " + entered.message()));
     }
-
-    workbook.enforce_protection = false;
-    workbook.number_locale = file_locale;
-    const Status saved = save_workbook_for_command(workbook, target->path, target->format, args);
-    if (!saved.ok()) return command_failed(saved.message());
-    return command_exit(0);
+    return finish(command_exit(0));
 }
 
 CommandResult cli_eval(const ParsedArgs& args) {

@@ -126,28 +126,44 @@ TEST_F(CrashFolder, ListingOrderAndPattern) {
     EXPECT_TRUE(list_crash_reports(root_ / "missing").empty());
 }
 
-// The death-test child re-runs this body with another process id: the folder
-// is handed to it through the environment.
-TEST(CrashDeathTest, FatalErrorsEndWithStatus101AndAReport) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fs::path root;
-    if (const char* inherited = std::getenv("ZORV_CRASH_TEST_ROOT")) {
-        root = inherited;
-    } else {
-        root = fs::temp_directory_path() / ("zorv-crash-death-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        ::setenv("ZORV_CRASH_TEST_ROOT", root.c_str(), 1);
+// The death-test child re-runs the test body with another process id: the
+// folder is handed to it through the environment, and each test checks the
+// reports only after its one fatal error.
+class CrashDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (const char* inherited = std::getenv("ZORV_CRASH_TEST_ROOT")) {
+            root_ = inherited;
+        } else {
+            root_ = fs::temp_directory_path() / ("zorv-crash-death-" + std::to_string(::getpid()));
+            fs::remove_all(root_);
+            ::setenv("ZORV_CRASH_TEST_ROOT", root_.c_str(), 1);
+        }
+        ::setenv("ZORVALEN_PORTABLE", "0", 1);
+        ::setenv("APPDATA", root_.c_str(), 1);
+        logs_ = root_ / "zorvalen" / "logs";
     }
-    ::setenv("ZORVALEN_PORTABLE", "0", 1);
-    ::setenv("APPDATA", root.c_str(), 1);
-    fs::path logs = root / "zorvalen" / "logs";
+    void TearDown() override {
+        ::unsetenv("APPDATA");
+        ::unsetenv("ZORV_CRASH_TEST_ROOT");
+        fs::remove_all(root_);
+    }
+    std::string only_report() {
+        std::vector<fs::path> reports = list_crash_reports(logs_);
+        return reports.size() == 1 ? read_file(reports[0]) : "reports: " + std::to_string(reports.size());
+    }
+    fs::path root_, logs_;
+};
 
+TEST_F(CrashDeathTest, FatalErrorAtASourceLocation) {
     EXPECT_EXIT(fatal_error("impossible state", "lib/a.cpp", 7), ::testing::ExitedWithCode(101), "impossible state");
-    std::vector<fs::path> reports = list_crash_reports(logs);
-    ASSERT_EQ(reports.size(), 1u);
-    std::string text = read_file(reports[0]);
-    EXPECT_NE(text.find("Where: lib/a.cpp:7\nMessage: impossible state\n"), std::string::npos) << text;
+    std::string text = only_report();
+    EXPECT_NE(text.find("Thread: main\nWhere: lib/a.cpp:7\nMessage: impossible state\n"), std::string::npos) << text;
+    EXPECT_TRUE(read_file(logs_ / "zorvalen.log").ends_with("crash: impossible state (lib/a.cpp:7)\n"));
+}
 
+TEST_F(CrashDeathTest, UncaughtExceptionOnANamedWorker) {
     EXPECT_EXIT(
         {
             install_crash_handler();
@@ -157,29 +173,19 @@ TEST(CrashDeathTest, FatalErrorsEndWithStatus101AndAReport) {
             }).join();
         },
         ::testing::ExitedWithCode(101), "worker broke");
-    reports = list_crash_reports(logs);
-    ASSERT_EQ(reports.size(), 2u);
-    bool found = false;
-    for (const fs::path& path : reports) {
-        std::string report = read_file(path);
-        if (report.find("Thread: zorvalen-instance\n") != std::string::npos) {
-            found = true;
-            EXPECT_NE(report.find("Message: worker broke\n"), std::string::npos);
-            EXPECT_NE(report.find("crash: impossible state (lib/a.cpp:7)"), std::string::npos);  // the log's tail
-        }
-    }
-    EXPECT_TRUE(found) << read_file(reports[0]) << read_file(reports[1]);
+    std::string text = only_report();
+    EXPECT_NE(text.find("Thread: zorvalen-instance\nWhere: unknown\nMessage: worker broke\n"), std::string::npos)
+        << text;
+}
 
+TEST_F(CrashDeathTest, FaultSignal) {
     EXPECT_EXIT(
         {
             install_crash_handler();
             std::raise(SIGSEGV);
         },
         ::testing::ExitedWithCode(101), "fatal error in thread 'main'");
-    EXPECT_EQ(list_crash_reports(logs).size(), 3u);
-    ::unsetenv("APPDATA");
-    ::unsetenv("ZORV_CRASH_TEST_ROOT");
-    fs::remove_all(root);
+    EXPECT_NE(only_report().find("Message: Segmentation fault\n"), std::string::npos) << only_report();
 }
 
 }  // namespace

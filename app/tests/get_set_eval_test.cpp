@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/cli/get_set_eval.h"
 #include "app/tests/support/run_process.h"
+#include "sheet/style/cell_style.h"
 
 namespace zorv::app {
 namespace {
@@ -190,6 +192,35 @@ TEST_F(CommandsOnFiles, SetRefusesProtectedCells) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "zorvalen: " + file + ": A1 is protected\n");
     EXPECT_EQ(read_file(file), before);
+}
+
+TEST(SetCellPairs, ProtectionAndConventionsInMemory) {
+    sheet::Workbook workbook = sheet::workbook_new_default();
+    workbook.number_locale = sheet::number_locale_comma();
+    sheet::CellStyle open_style = sheet::style_table_get(workbook.styles, 0);
+    open_style.unlocked = true;
+    const std::uint32_t unlocked = sheet::style_intern(workbook.styles, open_style);
+    sheet::sheet_set_cell(workbook.sheets[0], 0, 1, sheet::CellEntry(sheet::Value::number(2), unlocked));
+    workbook.sheets[0].protection = sheet::SheetProtection{};
+
+    const std::vector<std::string> pairs = {"B1", "3.5", "A1", "6", "C1", "7"};
+    const CommandResult result = set_cell_pairs(workbook, 0, "book.xlsx", pairs);
+    EXPECT_EQ(result.kind, CommandResult::Kind::Failed);
+    EXPECT_EQ(result.message, "book.xlsx: A1 is protected");
+    EXPECT_FALSE(workbook.edit_refused);
+    EXPECT_FALSE(workbook.enforce_protection);
+    EXPECT_EQ(workbook.number_locale, sheet::number_locale_comma());
+    // The unlocked cell took the value with the English decimal point.
+    EXPECT_EQ(sheet::sheet_value_ref(workbook.sheets[0], 0, 1), sheet::Value::number(3.5));
+    EXPECT_TRUE(sheet::sheet_value_ref(workbook.sheets[0], 0, 0).is_empty());
+    EXPECT_TRUE(sheet::sheet_value_ref(workbook.sheets[0], 0, 2).is_empty());
+
+    workbook.sheets[0].protection.reset();
+    const std::vector<std::string> more = {"A1:B2", "=1+1"};
+    EXPECT_EQ(set_cell_pairs(workbook, 0, "book.xlsx", more).kind, CommandResult::Kind::Exit);
+    for (std::uint32_t row : {0u, 1u})
+        for (std::uint32_t col : {0u, 1u})
+            EXPECT_EQ(sheet::sheet_value_ref(workbook.sheets[0], row, col), sheet::Value::number(2));
 }
 
 TEST_F(CommandsOnFiles, PasswordsOfEncryptedFiles) {

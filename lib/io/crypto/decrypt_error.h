@@ -58,6 +58,7 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
     const DecryptError& error() const& { return std::get<1>(data_); }
     DecryptError&& error() && { return std::get<1>(std::move(data_)); }
     bool is_wrong_password() const { return !ok() && error().kind == DecryptErrorKind::WrongPassword; }

@@ -12,6 +12,7 @@
 #include "sheet/formula/tokenizer.h"
 #include "sheet/formula/unicode_classes.h"
 #include "sheet/value/ascii_text.h"
+#include "sheet/value/unicode.h"
 
 namespace zorv::sheet {
 namespace {
@@ -62,29 +63,6 @@ const FormulaExpr& strip_parens(const FormulaExpr& expr) {
     while (const auto* paren = e->get_if<ExprParen>()) e = paren->inner.get();
     return *e;
 }
-
-std::string_view ws_trim(std::string_view text) {
-    auto is_ws_at = [&](std::size_t pos, std::size_t& len) {
-        return is_unicode_whitespace(utf8_decode_at(text, pos, len));
-    };
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t len = 0;
-        if (!is_ws_at(start, len)) break;
-        start += len;
-    }
-    std::size_t end = text.size();
-    while (end > start) {
-        // Step back to the start of the last character.
-        std::size_t p = end - 1;
-        while (p > start && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) --p;
-        std::size_t len = 0;
-        if (!is_ws_at(p, len) || p + len != end) break;
-        end = p;
-    }
-    return text.substr(start, end - start);
-}
-
 
 using Parsed = std::variant<FormulaExpr, ParseError>;
 
@@ -463,7 +441,7 @@ private:
 
     static std::optional<StructRef> read_struct_ref(std::string_view raw) {
         StructRef ref;
-        std::string_view c = ws_trim(raw);
+        std::string_view c = trim_white_space(raw);
         if (c.empty()) return ref;
         if (c[0] != '[' && c[0] != '@') {
             if (auto item = struct_item_from_text(c)) ref.items = *item;
@@ -488,7 +466,7 @@ private:
                 if (is_unicode_whitespace(utf8_decode_at(c, i, len))) return std::nullopt;
                 std::size_t end = i;
                 while (end < c.size() && c[end] != ']' && c[end] != ',') ++end;
-                columns.push_back(struct_name_unescape(ws_trim(c.substr(i, end - i))));
+                columns.push_back(struct_name_unescape(trim_white_space(c.substr(i, end - i))));
                 i = end;
             } else if (ch == '[') {
                 std::string inner;
@@ -629,7 +607,7 @@ std::optional<std::pair<std::uint32_t, bool>> ref_row_from_text(std::string_view
 }
 
 std::optional<std::uint8_t> struct_item_from_text(std::string_view text) {
-    std::string_view t = ws_trim(text);
+    std::string_view t = trim_white_space(text);
     struct Item {
         std::string_view english, spanish;
         std::uint8_t bit;
