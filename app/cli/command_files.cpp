@@ -196,11 +196,10 @@ std::string file_stem_or_out(std::string_view path) {
     if (name.empty() || name == ".." || name == "." || name == "/") return "out";
     const std::size_t dot = name.rfind('.');
     const std::string_view stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(stem.data()), stem.size());
     std::string out;
     std::size_t pos = 0;
     // Invalid UTF-8 bytes become U+FFFD.
-    while (pos < bytes.size()) {
+    while (pos < stem.size()) {
         std::size_t len = 1;
         const char32_t c = sheet::utf8_decode_at(stem, pos, len);
         sheet::utf8_append(out, c);

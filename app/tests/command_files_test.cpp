@@ -164,10 +164,10 @@ TEST(CommandFiles, FileNameRules) {
         std::string out;
     };
     for (const Case& c : std::vector<Case>{{"report.final.docx", "report.final"}, {".profile", ".profile"},
-                                           {"dir/", "dir"}, {"dir/./", "dir"}, {".", "out"}, {"a/..", "out"}, {"/", "out"}, {"x/book.xlsx", "book"}})
+                                           {"dir/", "dir"}, {"dir/./", "dir"}, {".", "out"}, {"a/..", "out"}, {"/", "out"}, {"x/book.xlsx", "book"}, {"a\xFF.txt", "a\xEF\xBF\xBD"}})
         EXPECT_EQ(file_stem_or_out(c.in), c.out) << c.in;
     for (const Case& c : std::vector<Case>{{"  Q1: plan?  ", "Q1_ plan_"}, {"...", ""}, {"con", "_con"},
-                                           {"LPT1.txt", "_LPT1.txt"}, {"a/b\\c", "a_b_c"}, {"x\x01y", "x_y"},
+                                           {"LPT1.txt", "_LPT1.txt"}, {"COM\xC2\xB9", "_COM\xC2\xB9"}, {"a/b\\c", "a_b_c"}, {"x\x01y", "x_y"},
                                            {"..name..", "name"}, {"\xE3\x80\x80 x \xE3\x80\x80", "x"}})
         EXPECT_EQ(safe_file_stem(c.in), c.out) << c.in;
     const std::vector<std::string> fields = {"Name", "City"};

@@ -186,7 +186,7 @@ DecryptResult<Rc4KeyMaterial> rc4_check_password(ByteView header, std::string_vi
         key.key_bits = key_size == 0 ? 40 : key_size;
         key.base_hash = sha1_of_parts({header.subspan(16 + hs, ss), password_bytes});
         CryptoBytes verifier(header.begin() + static_cast<std::ptrdiff_t>(16 + hs + ss),
-                             header.begin() + static_cast<std::ptrdiff_t>(52 + hs + ss));
+                             header.begin() + static_cast<std::ptrdiff_t>(32 + hs + ss));
         verifier.insert(verifier.end(), header.begin() + static_cast<std::ptrdiff_t>(36 + hs + ss),
                         header.begin() + static_cast<std::ptrdiff_t>(56 + hs + ss));
         const Rc4KeyMaterial material{key};
