@@ -10,11 +10,13 @@
 
 #include "io/xlsx/read/parallel_read.h"
 #include "io/xlsx/read/read_xlsx.h"
+#include "io/xlsx/read/worksheet_split.h"
 #include "io/xlsx/write/xlsx_save.h"
 #include "io/zip/zip_writer.h"
 #include "sheet/column/sheet.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
+#include "sheet/recalc/recalc.h"
 
 namespace {
 
@@ -131,5 +133,46 @@ void BM_ReadWorksheetPart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadWorksheetPart)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reading thread's own share of a worksheet part: inflating it (Arg 0) and
+// inflating plus cutting it into pieces (Arg 1), with the pieces dropped.
+void BM_StreamWorksheetPart(benchmark::State& state) {
+    auto archive = zorv::io::zip_read_archive(bench_package());
+    if (!archive.ok()) {
+        state.SkipWithError(archive.message().c_str());
+        return;
+    }
+    const bool split = state.range(0) != 0;
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        zorv::io::WorksheetSplitter splitter([&](zorv::io::WorksheetPieceOut&& piece) { bytes += piece.text.size(); });
+        auto streamed = zorv::io::zip_stream_entry(*archive, "xl/worksheets/sheet1.xml", [&](std::span<const std::uint8_t> chunk) {
+            if (split) splitter.feed(chunk);
+            else bytes += chunk.size();
+        });
+        if (split) splitter.finish();
+        if (!streamed) {
+            state.SkipWithError(streamed.message().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_StreamWorksheetPart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The full recalculation read_xlsx ends with, alone: the loaded workbook is
+// recalculated again (dependency graph rebuilt, every formula evaluated).
+void BM_RecalcOnLoad(benchmark::State& state) {
+    auto workbook = zorv::io::read_xlsx(bench_package());
+    if (!workbook.ok()) {
+        state.SkipWithError(workbook.message().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        zorv::sheet::workbook_recalc(*workbook);
+        benchmark::DoNotOptimize(workbook->sheets.size());
+    }
+}
+BENCHMARK(BM_RecalcOnLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -36,8 +36,7 @@ std::string cell_json_value(const sheet::Sheet& sheet, std::uint32_t row, std::u
 
 // The text a cell shows for editing: "=" and the formula for formula cells,
 // else the typed form of its value; empty for an absent cell.
-std::string cell_edit_text(const sheet::Workbook& workbook, std::size_t sheet, std::uint32_t row,
-                           std::uint32_t col);
+std::string cell_edit_text(const sheet::Workbook& workbook, std::size_t sheet, std::uint32_t row, std::uint32_t col);
 
 // One text per column first_col..last_col of the row, in the mode.
 std::vector<std::string> row_texts(const sheet::Workbook& workbook, std::size_t sheet, std::uint32_t row,

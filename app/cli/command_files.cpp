@@ -42,7 +42,15 @@ std::optional<std::uint64_t> parse_plain_count(std::string_view text) {
 
 bool is_file_name_forbidden(char32_t c) {
     switch (c) {
-        case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        case '/':
+        case '\\':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
             return true;
         default:
             return c < 0x20 || (c >= 0x7F && c <= 0x9F);
@@ -140,8 +148,7 @@ Result<std::uint32_t> choose_sheet(const sheet::Workbook& workbook, const std::o
     return make_error("no sheet '" + *sheet_text + "' (sheets: " + names + ")");
 }
 
-Result<OutputTarget> output_target(const std::string& input_path, io::FileFormat input_format,
-                                   const ParsedArgs& args) {
+Result<OutputTarget> output_target(const std::string& input_path, io::FileFormat input_format, const ParsedArgs& args) {
     if (const std::optional<std::string> output = option_value(args, "output")) {
         const io::FileFormat format = io::probe_format(*output);
         if (format == io::FileFormat::Unknown) return make_error("unknown format of '" + *output + "'");
@@ -186,7 +193,8 @@ std::string file_stem_or_out(std::string_view path) {
     for (;;) {
         if (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
             path.remove_suffix(1);
-        else if (path.size() > 2 && path.back() == '.' && (path[path.size() - 2] == '/' || path[path.size() - 2] == '\\'))
+        else if (path.size() > 2 && path.back() == '.' &&
+                 (path[path.size() - 2] == '/' || path[path.size() - 2] == '\\'))
             path.remove_suffix(2);
         else
             break;
@@ -275,8 +283,8 @@ std::string expand_name_pattern(std::string_view pattern, std::uint64_t record, 
 
 std::string_view format_extension(io::FileFormat format) {
     static constexpr std::array<std::string_view, 21> extensions = {
-        "xlsx", "ods", "csv", "tsv", "docx", "odt", "md", "rtf", "txt", "xls", "xlsb",
-        "doc", "fods", "fodt", "pdf", "pptx", "odp", "ppt", "accdb", "dbf", "eml"};
+        "xlsx", "ods",  "csv",  "tsv", "docx", "odt", "md",  "rtf",   "txt", "xls", "xlsb",
+        "doc",  "fods", "fodt", "pdf", "pptx", "odp", "ppt", "accdb", "dbf", "eml"};
     const auto code = static_cast<std::size_t>(format);
     return code < extensions.size() ? extensions[code] : std::string_view();
 }
@@ -331,8 +339,7 @@ Result<SheetRange> resolve_range_argument(const sheet::Workbook& workbook, std::
         if (letters_only(first) && letters_only(last)) {
             const auto a = sheet::column_from_letters(first);
             const auto b = sheet::column_from_letters(last);
-            if (a && b)
-                return SheetRange{sheet_index, {0, std::min(*a, *b), used_row, std::max(*a, *b)}};
+            if (a && b) return SheetRange{sheet_index, {0, std::min(*a, *b), used_row, std::max(*a, *b)}};
         }
         const auto a = parse_plain_count(first);
         const auto b = parse_plain_count(last);

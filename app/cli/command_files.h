@@ -43,8 +43,7 @@ struct OutputTarget {
 };
 // `--output` with the format of its extension, else the input itself. The
 // error is a usage message: "unknown format of '{}'".
-Result<OutputTarget> output_target(const std::string& input_path, io::FileFormat input_format,
-                                   const ParsedArgs& args);
+Result<OutputTarget> output_target(const std::string& input_path, io::FileFormat input_format, const ParsedArgs& args);
 
 // Saves as xlsx, ods, csv, tsv or flat ods (xlsx and ods encrypted with the
 // `password` option); leaves the target as it was on failure.

@@ -18,7 +18,8 @@ namespace {
 constexpr std::uint64_t kMaxCellsPerArgument = 10'000'000;
 
 std::uint64_t cell_count(const sheet::CellRange& range) {
-    return (std::uint64_t{range.last_row} - range.first_row + 1) * (std::uint64_t{range.last_col} - range.first_col + 1);
+    return (std::uint64_t{range.last_row} - range.first_row + 1) *
+           (std::uint64_t{range.last_col} - range.first_col + 1);
 }
 
 CellTextMode text_mode(const ParsedArgs& args) {
@@ -64,7 +65,8 @@ CommandResult cli_get(const ParsedArgs& args) {
         if (!target.ok()) return command_failed(target.message());
         const auto& [sheet_index, range] = *target;
         if (range.is_single_cell() && !format) {
-            const auto texts = row_texts(workbook, sheet_index, range.first_row, range.first_col, range.first_col, mode);
+            const auto texts =
+                row_texts(workbook, sheet_index, range.first_row, range.first_col, range.first_col, mode);
             print_out(texts.front() + "\n");
             continue;
         }
@@ -91,8 +93,8 @@ CommandResult cli_set(const ParsedArgs& args) {
     const Result<std::uint32_t> default_sheet = choose_sheet(workbook, option_value(args, "sheet"));
     if (!default_sheet.ok()) return command_failed(default_sheet.message());
 
-    const CommandResult edited = set_cell_pairs(workbook, *default_sheet, path,
-                                                std::span<const std::string>(positional).subspan(1));
+    const CommandResult edited =
+        set_cell_pairs(workbook, *default_sheet, path, std::span<const std::string>(positional).subspan(1));
     if (edited.kind != CommandResult::Kind::Exit) return edited;
     const Status saved = save_workbook_for_command(workbook, target->path, target->format, args);
     if (!saved.ok()) return command_failed(saved.message());

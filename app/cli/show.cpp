@@ -148,8 +148,8 @@ std::string cells_as_table(const CellGrid& grid, const sheet::Workbook& workbook
         const std::string number = std::to_string(std::uint64_t{row} + 1);
         std::string line = std::string(number_width - std::min(number_width, number.size()), ' ') + number;
         for (std::size_t c = 0; c < columns; ++c) {
-            const std::string text = c < grid[r].size() ? fit_to_width(replace_all(grid[r][c], '\n', " "), widths[c])
-                                                         : std::string();
+            const std::string text =
+                c < grid[r].size() ? fit_to_width(replace_all(grid[r][c], '\n', " "), widths[c]) : std::string();
             const std::size_t text_width = text_display_width(text);
             const std::string padding(widths[c] > text_width ? widths[c] - text_width : 0, ' ');
             const bool is_number =

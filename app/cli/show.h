@@ -24,8 +24,8 @@ std::string value_plain_text(const sheet::Value& value);
 
 // The range in the named format; the error (a usage error for the commands)
 // "unknown format '{}' (table, csv, tsv, json, md)" for any other name.
-Result<std::string> print_cells(const sheet::Workbook& workbook, std::uint32_t sheet,
-                                const sheet::CellRange& range, std::string_view format, CellTextMode mode);
+Result<std::string> print_cells(const sheet::Workbook& workbook, std::uint32_t sheet, const sheet::CellRange& range,
+                                std::string_view format, CellTextMode mode);
 
 CellGrid cell_texts(const sheet::Workbook& workbook, std::uint32_t sheet, const sheet::CellRange& range,
                     CellTextMode mode);

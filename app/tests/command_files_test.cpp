@@ -1,13 +1,13 @@
 // Shared file routines of the commands: sheet choice, cell arguments, output
 // targets, same-file refusal, file-name rules, and opening real files.
+#include "app/cli/command_files.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
-#include "app/cli/command_files.h"
 #include "sheet/formula/parser.h"
 #include "sheet/workbook/names.h"
 #include "sheet/workbook/typed_input.h"
@@ -108,7 +108,8 @@ TEST(CommandFiles, OutputTargetAndSaveFormats) {
     ASSERT_TRUE(same.ok());
     EXPECT_EQ(same->path, "in.xls");
     EXPECT_EQ(same->format, io::FileFormat::Xls);
-    Result<OutputTarget> other = output_target("in.xls", io::FileFormat::Xls, options({{"output", "a.x"}, {"output", "b.XLSX"}}));
+    Result<OutputTarget> other =
+        output_target("in.xls", io::FileFormat::Xls, options({{"output", "a.x"}, {"output", "b.XLSX"}}));
     ASSERT_TRUE(other.ok());
     EXPECT_EQ(other->path, "b.XLSX");
     EXPECT_EQ(other->format, io::FileFormat::Xlsx);
@@ -163,17 +164,35 @@ TEST(CommandFiles, FileNameRules) {
         std::string in;
         std::string out;
     };
-    for (const Case& c : std::vector<Case>{{"report.final.docx", "report.final"}, {".profile", ".profile"},
-                                           {"dir/", "dir"}, {"dir/./", "dir"}, {".", "out"}, {"a/..", "out"}, {"/", "out"}, {"x/book.xlsx", "book"}, {"a\xFF.txt", "a\xEF\xBF\xBD"}})
+    for (const Case& c : std::vector<Case>{{"report.final.docx", "report.final"},
+                                           {".profile", ".profile"},
+                                           {"dir/", "dir"},
+                                           {"dir/./", "dir"},
+                                           {".", "out"},
+                                           {"a/..", "out"},
+                                           {"/", "out"},
+                                           {"x/book.xlsx", "book"},
+                                           {"a\xFF.txt", "a\xEF\xBF\xBD"}})
         EXPECT_EQ(file_stem_or_out(c.in), c.out) << c.in;
-    for (const Case& c : std::vector<Case>{{"  Q1: plan?  ", "Q1_ plan_"}, {"...", ""}, {"con", "_con"},
-                                           {"LPT1.txt", "_LPT1.txt"}, {"COM\xC2\xB9", "_COM\xC2\xB9"}, {"a/b\\c", "a_b_c"}, {"x\x01y", "x_y"},
-                                           {"..name..", "name"}, {"\xE3\x80\x80 x \xE3\x80\x80", "x"}})
+    for (const Case& c : std::vector<Case>{{"  Q1: plan?  ", "Q1_ plan_"},
+                                           {"...", ""},
+                                           {"con", "_con"},
+                                           {"LPT1.txt", "_LPT1.txt"},
+                                           {"COM\xC2\xB9", "_COM\xC2\xB9"},
+                                           {"a/b\\c", "a_b_c"},
+                                           {"x\x01y", "x_y"},
+                                           {"..name..", "name"},
+                                           {"\xE3\x80\x80 x \xE3\x80\x80", "x"}})
         EXPECT_EQ(safe_file_stem(c.in), c.out) << c.in;
     const std::vector<std::string> fields = {"Name", "City"};
     const std::vector<std::string> values = {"Ana"};
-    for (const Case& c : std::vector<Case>{{"{name}-{n}", "Ana-07"}, {"{{x}}", "{x}"}, {"{Other}", "{Other}"},
-                                           {"{n", "{n"}, {"{CITY}x", "x"}, {"a}b", "a}b"}, {"{N}", "{N}"}})
+    for (const Case& c : std::vector<Case>{{"{name}-{n}", "Ana-07"},
+                                           {"{{x}}", "{x}"},
+                                           {"{Other}", "{Other}"},
+                                           {"{n", "{n"},
+                                           {"{CITY}x", "x"},
+                                           {"a}b", "a}b"},
+                                           {"{N}", "{N}"}})
         EXPECT_EQ(expand_name_pattern(c.in, 7, 2, fields, values), c.out) << c.in;
     EXPECT_EQ(expand_name_pattern("{n}", 12345, 2, {}, {}), "12345");
     EXPECT_EQ(format_extension(io::FileFormat::FlatOds), "fods");

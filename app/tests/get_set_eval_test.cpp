@@ -1,14 +1,14 @@
 // get, set and eval through the real executable on real XLSX files: printed
 // texts, exit statuses, messages, and what set leaves on disk.
-#include <gtest/gtest.h>
+#include "app/cli/get_set_eval.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "app/cli/get_set_eval.h"
 #include "app/tests/support/run_process.h"
 #include "sheet/style/cell_style.h"
 
@@ -40,9 +40,8 @@ std::string usage_text(const std::string& command, const std::string& message) {
 class CommandsOnFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zorv-gs-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("zorv-gs-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         for (const char* name : {"book.xlsx", "protected.xlsx", "truncated.xlsx", "notzip.xlsx"})
@@ -102,7 +101,9 @@ TEST_F(CommandsOnFiles, GetErrorsAndUsage) {
     const std::vector<Case> cases = {
         {{"get"}, 2, usage_text("get", "no file given")},
         {{"get", book}, 2, usage_text("get", "no cell given")},
-        {{"get", book, "A1:B2", "-f", "Table"}, 2, usage_text("get", "unknown format 'Table' (table, csv, tsv, json, md)")},
+        {{"get", book, "A1:B2", "-f", "Table"},
+         2,
+         usage_text("get", "unknown format 'Table' (table, csv, tsv, json, md)")},
         {{"get", book, "A1", "--sheet", "9"}, 1, "zorvalen: no sheet '9' (sheets: Notes, Sheet1, Second)\n"},
         {{"get", book, "Q0"}, 1, "zorvalen: 'Q0' is not a cell, range or name\n"},
         {{"get", book, "A1:XFD1048576"}, 1, ""},  // refused as too large, never an abort
@@ -133,8 +134,8 @@ TEST_F(CommandsOnFiles, SetSavesRecalculatedWorkbook) {
     const ProcessOutput converted =
         run_process("/bin/sh", {"-c", "soffice '" + profile +
                                           "' --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,"
-                                          "false,true,false,false,false,2' --outdir '" + path("csv") + "' '" + out +
-                                          "'"});
+                                          "false,true,false,false,false,2' --outdir '" +
+                                          path("csv") + "' '" + out + "'"});
     ASSERT_EQ(converted.status, 0) << converted.err;
     const std::string expected = "Name,Qty,Share\nPear,2,50%\nFig,42,75%\nTotal,44,\n,88,\n";
     EXPECT_EQ(read_file(path("csv/out-Sheet1.csv")).substr(0, expected.size()), expected);
@@ -164,12 +165,15 @@ TEST_F(CommandsOnFiles, SetFailuresLeaveTheFileAlone) {
         {{"set"}, 2, usage_text("set", "no file given")},
         {{"set", book, "A1"}, 2, usage_text("set", "give pairs of CELL VALUE")},
         {{"set", book, "A1", "1", "B1"}, 2, usage_text("set", "give pairs of CELL VALUE")},
-        {{"set", book, "A1", "1", "-o", path("x.zzz")}, 2, usage_text("set", "unknown format of '" + path("x.zzz") + "'")},
+        {{"set", book, "A1", "1", "-o", path("x.zzz")},
+         2,
+         usage_text("set", "unknown format of '" + path("x.zzz") + "'")},
         {{"set", book, "A1", "1", "B1", "=SUM("}, 1, "zorvalen: =SUM(: incomplete formula (position 5)\n"},
         {{"set", book, "A1", "1", "Nope!A1", "2"}, 1, "zorvalen: no sheet 'Nope'\n"},
         {{"set", book, "A1", "1", "A1048577", "2"}, 1, "zorvalen: 'A1048577' is not a cell, range or name\n"},
         {{"set", book, "A1:XFD1048576", "2"}, 1, ""},
-        {{"set", book, "A1", "1", "-o", path("out.xls")}, 1,
+        {{"set", book, "A1", "1", "-o", path("out.xls")},
+         1,
          "zorvalen: " + path("out.xls") + ": can't save as .xls; use --output with another extension\n"},
         {{"set", path("notzip.xlsx"), "A1", "1"}, 1, ""},
     };

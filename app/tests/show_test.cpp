@@ -1,9 +1,10 @@
 // Cell output formats and the cell readers behind them, on workbooks built in
 // memory through typed input.
+#include "app/cli/show.h"
+
 #include <gtest/gtest.h>
 
 #include "app/cli/cell_readers.h"
-#include "app/cli/show.h"
 #include "sheet/workbook/typed_input.h"
 #include "sheet/workbook/workbook.h"
 
@@ -55,11 +56,10 @@ TEST(CellFormats, TableCutsLongTextsAndFlattensLineFeeds) {
 TEST(CellFormats, WideCharactersCountTwoColumns) {
     EXPECT_EQ(text_display_width("abc"), 3u);
     EXPECT_EQ(text_display_width("\xE6\x97\xA5\xE6\x9C\xAC"), 4u);  // two CJK ideographs
-    EXPECT_EQ(text_display_width("e\xCC\x81"), 1u);                  // e + combining acute
+    EXPECT_EQ(text_display_width("e\xCC\x81"), 1u);                 // e + combining acute
     EXPECT_EQ(text_display_width("a\r\nb"), 3u);
     const sheet::Workbook workbook = book_with({{0, 0, "\xE6\x97\xA5\xE6\x9C\xAC"}, {1, 0, "x"}});
-    EXPECT_EQ(print(workbook, {0, 0, 1, 0}, "table"),
-              "  | A   \n--+-----\n1 | \xE6\x97\xA5\xE6\x9C\xAC\n2 | x\n");
+    EXPECT_EQ(print(workbook, {0, 0, 1, 0}, "table"), "  | A   \n--+-----\n1 | \xE6\x97\xA5\xE6\x9C\xAC\n2 | x\n");
 }
 
 TEST(CellFormats, DelimitedTextsAreGuardedAndQuoted) {
@@ -68,9 +68,14 @@ TEST(CellFormats, DelimitedTextsAreGuardedAndQuoted) {
         std::string csv;
     };
     const std::vector<Case> cases = {
-        {"a,b", "\"a,b\""},       {"'=1+2", "'=1+2"},      {"-5x", "-5x"},
-        {"-SUM(1)", "'-SUM(1)"},  {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"@cmd", "'@cmd"},        {"+A1!B", "'+A1!B"},     {"plain", "plain"},
+        {"a,b", "\"a,b\""},
+        {"'=1+2", "'=1+2"},
+        {"-5x", "-5x"},
+        {"-SUM(1)", "'-SUM(1)"},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"@cmd", "'@cmd"},
+        {"+A1!B", "'+A1!B"},
+        {"plain", "plain"},
     };
     for (const Case& c : cases) {
         sheet::Workbook workbook = sheet::workbook_new_default();

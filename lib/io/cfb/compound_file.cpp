@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "io/text/utf8.h"
 
@@ -172,15 +173,15 @@ Result<CfbBytes> read_mini_chain(const CompoundFile& file, std::uint32_t start, 
     return out;
 }
 
-// The members of a sibling tree in order (left, node, right), each visited once.
+// The members of a sibling tree in order (left, node, right), each visited once; the
+// cost follows the tree's size, not the directory's, so listing many storages stays cheap.
 std::vector<std::uint32_t> tree_members(const CompoundFile& file, std::uint32_t root) {
     std::vector<std::uint32_t> out;
-    std::vector<bool> seen(file.directory.size(), false);
+    std::unordered_set<std::uint32_t> seen;
     std::vector<std::uint32_t> stack;
     std::uint32_t current = root;
     while (true) {
-        while (current < file.directory.size() && !seen[current]) {
-            seen[current] = true;
+        while (current < file.directory.size() && seen.insert(current).second) {
             stack.push_back(current);
             current = file.directory[current].left;
         }

@@ -101,6 +101,29 @@ CryptoBytes hash_parts(HashAlg alg, std::initializer_list<ByteView> parts) {
     return out;
 }
 
+std::optional<CryptoBytes> hash_spin(HashAlg alg, CryptoBytes start, std::uint32_t count, CancelFlag cancel) {
+    const EVP_MD* md = md_of(alg);
+    MdCtx ctx = new_ctx();
+    CryptoBytes h = std::move(start);
+    std::uint8_t digest[EVP_MAX_MD_SIZE];
+    unsigned written = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if ((i & 0x3FFF) == 0 && is_cancelled(cancel)) {
+            wipe(h);
+            return std::nullopt;
+        }
+        const std::uint8_t index[4] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                                       static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 24)};
+        EVP_DigestInit_ex(ctx.get(), md, nullptr);
+        EVP_DigestUpdate(ctx.get(), index, 4);
+        EVP_DigestUpdate(ctx.get(), h.data(), h.size());
+        EVP_DigestFinal_ex(ctx.get(), digest, &written);
+        h.assign(digest, digest + written);  // same length every round: no reallocation
+    }
+    OPENSSL_cleanse(digest, sizeof digest);
+    return h;
+}
+
 CryptoBytes hmac(HashAlg alg, ByteView key, ByteView data) {
     PreparedHmac prepared(alg, key);
     CryptoBytes out(hash_length(alg));

@@ -31,6 +31,10 @@ std::size_t hash_length(HashAlg alg);
 CryptoBytes hash_parts(HashAlg alg, std::initializer_list<ByteView> parts);
 inline CryptoBytes hash_bytes(HashAlg alg, ByteView data) { return hash_parts(alg, {data}); }
 
+// Iterates H = h(i as u32 little-endian, followed by H) for i = 0 .. count-1, reusing one
+// digest state; nothing when cancelled (the flag is read every few thousand rounds).
+std::optional<CryptoBytes> hash_spin(HashAlg alg, CryptoBytes start, std::uint32_t count, CancelFlag cancel = nullptr);
+
 // HMAC (RFC 2104) of data under key.
 CryptoBytes hmac(HashAlg alg, ByteView key, ByteView data);
 

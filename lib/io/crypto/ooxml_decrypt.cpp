@@ -118,23 +118,9 @@ DecryptResult<HashAlg> parse_hash_algorithm(std::string_view name) {
 std::optional<CryptoBytes> spin_password_hash(HashAlg alg, ByteView salt, std::string_view password,
                                               std::uint32_t spin_count, CancelFlag cancel) {
     CryptoBytes password_bytes = utf16le_bytes(password);
-    CryptoBytes h = hash_parts(alg, {salt, password_bytes});
+    CryptoBytes start = hash_parts(alg, {salt, password_bytes});
     wipe(password_bytes);
-    const std::size_t length = h.size();
-    CryptoBytes buffer(4 + length);
-    for (std::uint32_t i = 0; i < spin_count; ++i) {
-        if ((i & 0x3FFF) == 0 && is_cancelled(cancel)) {
-            wipe(h);
-            wipe(buffer);
-            return std::nullopt;
-        }
-        const auto index = le32_bytes(i);
-        std::memcpy(buffer.data(), index.data(), 4);
-        std::memcpy(buffer.data() + 4, h.data(), length);
-        h = hash_bytes(alg, buffer);
-    }
-    wipe(buffer);
-    return h;
+    return hash_spin(alg, std::move(start), spin_count, cancel);
 }
 
 CryptoBytes fit_to_length(ByteView bytes, std::size_t length) {

@@ -3,7 +3,6 @@
 // deep), range operators give their bounding areas, and lists of 20,000 or
 // more cells are split over up to eight threads.
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <string>
 #include <thread>

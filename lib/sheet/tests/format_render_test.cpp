@@ -10,6 +10,7 @@
 
 #include "sheet/format/number_format.h"
 #include "sheet/value/number_locale.h"
+#include "support/locales.h"
 
 namespace zorv::sheet {
 namespace {
@@ -29,13 +30,8 @@ void expect_cases(const std::vector<Case>& cases, const NumberLocale& locale) {
     }
 }
 
-NumberLocale dot() { return NumberLocale{}; }
-NumberLocale comma() {
-    NumberLocale locale;
-    locale.decimal_separator = ',';
-    locale.thousands_separator = '.';
-    return locale;
-}
+using testing::comma;
+using testing::dot;
 
 TEST(FormatNumber, DigitsGroupingPercentAndScaling) {
     expect_cases(

@@ -7,17 +7,13 @@
 #include <cmath>
 
 #include "sheet/format/number_format.h"
+#include "support/locales.h"
 
 namespace zorv::sheet {
 namespace {
 
-NumberLocale dot() { return NumberLocale{}; }
-NumberLocale comma() {
-    NumberLocale locale;
-    locale.decimal_separator = ',';
-    locale.thousands_separator = '.';
-    return locale;
-}
+using testing::comma;
+using testing::dot;
 
 FormattedText show(const Value& value, const char* code, const NumberLocale& locale = dot()) {
     return format_value(value, number_format_compile(code), locale);

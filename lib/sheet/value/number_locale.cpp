@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "sheet/value/ascii_text.h"
+
 namespace zorv::sheet {
 
 NumberLocale number_locale_dot() { return NumberLocale{}; }
@@ -26,10 +28,7 @@ NumberLocale number_locale_for_language(std::string_view language) {
         "es", "fr", "de", "it", "pt", "nl", "ca", "gl", "eu", "ru", "pl", "tr", "sv", "da", "nb", "fi", "cs"};
     if (language.size() < 2) return number_locale_dot();
     char prefix[2];
-    for (int i = 0; i < 2; ++i) {
-        char c = language[i];
-        prefix[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    for (int i = 0; i < 2; ++i) prefix[i] = ascii_lower(language[i]);
     for (std::string_view code : kCommaLanguages)
         if (code[0] == prefix[0] && code[1] == prefix[1]) return number_locale_comma();
     return number_locale_dot();
