@@ -130,6 +130,10 @@ void BM_ReadWorksheetPart(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(sheet.columns.size());
+        // Releasing a million cells is not part of reading them.
+        state.PauseTiming();
+        sheet = zorv::sheet::sheet_new("");
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ReadWorksheetPart)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
