@@ -84,6 +84,8 @@ Status write_endpoint_file(const fs::path& path, std::uint16_t port, std::string
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);  // a failure shows below
     const std::string content = std::to_string(port) + " " + std::string(token) + "\n";
 
+    // Not io::write_file_bytes: that one writes through links and keeps the old mode,
+    // while a file holding a token must stay 0600 and replace a link, never follow it.
     // mkstemp creates the temporary file new (O_EXCL) with mode 0600; rename then
     // replaces whatever is at the path, a link included, without following it.
     std::string temp = path.string() + ".XXXXXX";

@@ -2,15 +2,13 @@
 // line reads with a 2-second deadline, and constant-time comparison.
 #include "app/mcp/handshake.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <chrono>
 
 #include "app/mcp/socket.h"
+#include "io/crypto/hash.h"
 #include "io/text/utf8.h"
 
 namespace zorv::app {
@@ -19,51 +17,34 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-std::string to_hex(const unsigned char* bytes, std::size_t count) {
+std::string to_hex(std::span<const std::uint8_t> bytes) {
     std::string out;
-    out.reserve(count * 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        out += kHexDigits[bytes[i] >> 4];
-        out += kHexDigits[bytes[i] & 0x0F];
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t byte : bytes) {
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 0x0F];
     }
     return out;
 }
 
-bool fill_random(unsigned char* buffer, std::size_t count) {
-    std::size_t filled = 0;
-    while (filled < count) {
-        ssize_t got = ::getrandom(buffer + filled, count - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 }  // namespace
 
+// The random source, the digest and the comparison are the package
+// encryption's own, so the program has one copy of each secret-handling routine.
 std::string random_token_hex() {
-    unsigned char bytes[16];
-    // Without the system's random source there is no safe token; stopping is the only sound answer.
-    if (!fill_random(bytes, sizeof bytes)) std::abort();
-    return to_hex(bytes, sizeof bytes);
+    // Without the system's random source there is no safe token: random_bytes stops the program.
+    return to_hex(io::random_bytes(16));
 }
 
 std::string instance_request_digest(std::string_view label, std::string_view token, std::string_view nonce) {
     std::string text;
     text.reserve(label.size() + token.size() + nonce.size() + 2);
     text.append(label).append("\n").append(token).append("\n").append(nonce);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-    return to_hex(digest, length);
+    return to_hex(io::hash_bytes(io::HashAlg::Sha256, io::as_bytes(text)));
 }
 
 bool constant_time_equal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    return io::bytes_equal_secure(io::as_bytes(a), io::as_bytes(b));
 }
 
 std::optional<std::string> read_line_with_timeout(int fd) {

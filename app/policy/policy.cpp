@@ -8,6 +8,7 @@
 
 #include "app/policy/policy_sources.h"
 #include "i18n/translations.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::app {
 
@@ -55,17 +56,9 @@ const std::vector<PolicyDef>& table() {
     return defs;
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 const PolicyDef* find_def(std::string_view name) {
-    std::string lower = ascii_lower(name);
     for (const PolicyDef& def : table())
-        if (ascii_lower(def.name) == lower) return &def;
+        if (sheet::ascii_eq_nocase(def.name, name)) return &def;
     return nullptr;
 }
 
@@ -135,7 +128,7 @@ std::string expand_policy_folder(std::string_view value) {
 
 std::optional<std::string> normalize_policy_value(const PolicyKind& kind, std::string_view value) {
     if (std::holds_alternative<PolicySwitch>(kind)) {
-        std::string lower = ascii_lower(value);
+        std::string lower = sheet::ascii_lowered(value);
         if (lower == "1" || lower == "on" || lower == "yes" || lower == "true") return "1";
         if (lower == "0" || lower == "off" || lower == "no" || lower == "false") return "0";
         return std::nullopt;
@@ -144,7 +137,7 @@ std::optional<std::string> normalize_policy_value(const PolicyKind& kind, std::s
         return std::string(value);
     if (const auto* number = std::get_if<PolicyNumber>(&kind)) return normalize_number(value, *number);
     if (const auto* choice = std::get_if<PolicyChoice>(&kind)) {
-        std::string lower = ascii_lower(value);
+        std::string lower = sheet::ascii_lowered(value);
         for (std::string_view word : choice->words)
             if (word == lower) return std::string(word);
         return std::nullopt;

@@ -6,21 +6,11 @@
 #include <shared_mutex>
 
 #include "i18n/translations.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::app {
 
 namespace {
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::shared_mutex g_plan_mutex;
 std::vector<std::string> g_plan_names;
@@ -37,7 +27,7 @@ std::optional<std::string> dictionary_for_language(std::string_view code, const 
     if (s.empty()) return std::nullopt;
     std::string language = s.substr(0, s.find('_'));
     for (const std::string& name : installed)
-        if (ascii_iequal(name, s)) return name;
+        if (sheet::ascii_eq_nocase(name, s)) return name;
     std::string upper = language;
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

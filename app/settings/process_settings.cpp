@@ -8,12 +8,11 @@
 #include <shared_mutex>
 #include <system_error>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "app/data_folder.h"
 #include "app/policy/policy_sources.h"
 #include "i18n/translations.h"
+#include "io/text/lower_case.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::app {
 
@@ -47,17 +46,6 @@ Slots& slots() {
     return s;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::optional<fs::path> folder_slot(std::string_view text) {
     std::string_view trimmed = trim_unicode(text);
     if (trimmed.empty()) return std::nullopt;
@@ -78,14 +66,6 @@ std::vector<std::string> split_hosts(std::string_view text) {
     return hosts;
 }
 
-std::string unicode_lower(std::string_view text) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    u.toLower(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
-
 std::optional<std::string> getenv_lookup(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
@@ -95,7 +75,7 @@ std::optional<std::string> getenv_lookup(const char* name) {
 const std::vector<std::string>* registry_value(
     const std::vector<std::pair<std::string, std::vector<std::string>>>& values, std::string_view name) {
     for (const auto& [value_name, texts] : values)
-        if (ascii_iequal(value_name, name)) return &texts;
+        if (sheet::ascii_eq_nocase(value_name, name)) return &texts;
     return nullptr;
 }
 
@@ -118,8 +98,8 @@ std::optional<std::string> proxy_url_from_text(std::string_view text) {
             if (eq != std::string_view::npos) {
                 std::string_view scheme = trim_unicode(entry.substr(0, eq));
                 std::string_view value = trim_unicode(entry.substr(eq + 1));
-                if (!https && ascii_iequal(scheme, "https")) https = value;
-                if (!http && ascii_iequal(scheme, "http")) http = value;
+                if (!https && sheet::ascii_eq_nocase(scheme, "https")) https = value;
+                if (!http && sheet::ascii_eq_nocase(scheme, "http")) http = value;
             }
             if (semi == std::string_view::npos) break;
             rest.remove_prefix(semi + 1);
@@ -137,7 +117,7 @@ ProxyConfig proxy_config_for(const Settings& settings,
                              EnvLookup env) {
     ProxyConfig config;
     std::string_view setting = trim_unicode(settings.proxy);
-    if (ascii_iequal(setting, "direct") || ascii_iequal(setting, "none")) {
+    if (sheet::ascii_eq_nocase(setting, "direct") || sheet::ascii_eq_nocase(setting, "none")) {
         // No proxy; the base bypass list stays empty.
     } else if (!setting.empty()) {
         config.proxy = proxy_url_from_text(setting);
@@ -183,8 +163,8 @@ std::vector<std::pair<std::string, std::string>> parse_font_substitutes(std::str
         std::string_view piece = text.substr(0, at);
         std::size_t eq = piece.find('=');
         if (eq != std::string_view::npos) {
-            std::string font = unicode_lower(trim_unicode(piece.substr(0, eq)));
-            std::string substitute = unicode_lower(trim_unicode(piece.substr(eq + 1)));
+            std::string font = io::unicode_lowered(trim_unicode(piece.substr(0, eq)));
+            std::string substitute = io::unicode_lowered(trim_unicode(piece.substr(eq + 1)));
             if (!font.empty() && !substitute.empty()) pairs.emplace_back(std::move(font), std::move(substitute));
         }
         if (at == std::string_view::npos) break;
@@ -217,7 +197,7 @@ void detect_proxy(const Settings& settings) {
         add_dictionary_folder(fs::path(std::string(extra)));
     s.get_data_off.store(settings.get_data_off, std::memory_order_relaxed);
     std::string link = std::string(trim_unicode(settings.link_security));
-    std::uint8_t mode = ascii_iequal(link, "allow") ? 1 : ascii_iequal(link, "block") ? 2 : 0;
+    std::uint8_t mode = sheet::ascii_eq_nocase(link, "allow") ? 1 : sheet::ascii_eq_nocase(link, "block") ? 2 : 0;
     s.link_security.store(mode, std::memory_order_relaxed);
     {
         auto substitutes = parse_font_substitutes(settings.font_substitutes);

@@ -16,6 +16,7 @@
 #include "app/data_folder.h"
 #include "app/policy/policy.h"
 #include "i18n/translations.h"
+#include "sheet/value/ascii_text.h"
 #include "io/safe_write.h"
 #include "io/text/utf8.h"
 
@@ -83,13 +84,6 @@ void append_semicolon_list(std::vector<std::string>& list, std::string_view valu
         std::string_view trimmed = trim_unicode(piece);
         if (!trimmed.empty()) list.emplace_back(trimmed);
     }
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::string one_line(std::string_view text, char replacement = ' ') {
@@ -253,7 +247,7 @@ void settings_keys(Settings& s, std::string_view key, std::string_view value) {
     else if (key == "macro_file_grant") {
         bool all_hex = text.size() == 64;
         for (char c : text) all_hex = all_hex && is_hex(c);
-        if (s.macro_file_grant.size() < 500 && all_hex) s.macro_file_grant.push_back(lower_ascii(text));
+        if (s.macro_file_grant.size() < 500 && all_hex) s.macro_file_grant.push_back(sheet::ascii_lowered(text));
     } else if (key == "trusted_publisher") {
         if (!text.empty()) s.trusted_publisher.emplace_back(text);
     } else if (key == "macro_editor_off") s.macro_editor_off = on_only_for_1(value);
@@ -307,8 +301,8 @@ void settings_keys(Settings& s, std::string_view key, std::string_view value) {
     else if (key == "macros") {
         s.macros_enabled = text != "disabled";
         s.macros_signed_only = text == "signed";
-    } else if (key == "link_security") s.link_security = lower_ascii(text);
-    else if (key == "share_check") s.share_check = lower_ascii(text);
+    } else if (key == "link_security") s.link_security = sheet::ascii_lowered(text);
+    else if (key == "share_check") s.share_check = sheet::ascii_lowered(text);
     else if (key == "required_property") append_semicolon_list(s.required_property, value);
     else if (key == "brand_font") append_semicolon_list(s.brand_font, value);
     else if (key == "forbidden_term") append_semicolon_list(s.forbidden_term, value);

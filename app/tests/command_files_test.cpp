@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "io/tests/support/temp_dir.h"
 #include "sheet/formula/parser.h"
 #include "sheet/workbook/names.h"
 #include "sheet/workbook/typed_input.h"
@@ -117,8 +118,8 @@ TEST(CommandFiles, OutputTargetAndSaveFormats) {
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.message(), "unknown format of 'x.zzz'");
 
-    const fs::path dir = fs::temp_directory_path() / ("zorv-gs-save-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    test_support::TempDir temp("zorv-gs-save");
+    const fs::path& dir = temp.path();
     const sheet::Workbook workbook = sheet::workbook_new_default();
     for (auto [format, ext] : {std::pair{io::FileFormat::Xls, "xls"}, std::pair{io::FileFormat::Xlsb, "xlsb"},
                                std::pair{io::FileFormat::Docx, "docx"}}) {
@@ -141,11 +142,11 @@ TEST(CommandFiles, OutputTargetAndSaveFormats) {
         std::ifstream(csv, std::ios::binary).read(first.data(), 1);
         EXPECT_NE(first, "\xD0");
     }
-    fs::remove_all(dir);
 }
 
 TEST(CommandFiles, SameFileIsRefused) {
-    const fs::path dir = fs::temp_directory_path() / ("zorv-gs-same-" + std::to_string(::getpid()));
+    test_support::TempDir temp("zorv-gs-same");
+    const fs::path& dir = temp.path();
     fs::create_directories(dir / "sub");
     std::ofstream(dir / "a.xlsx") << "x";
     fs::create_symlink(dir / "a.xlsx", dir / "link.xlsx");
@@ -156,7 +157,6 @@ TEST(CommandFiles, SameFileIsRefused) {
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.message(), "x/./new.csv: the output would replace the input; use --out DIR");
     EXPECT_TRUE(check_not_same_file(a, (dir / "b.xlsx").string()).ok());
-    fs::remove_all(dir);
 }
 
 TEST(CommandFiles, FileNameRules) {

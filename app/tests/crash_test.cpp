@@ -14,28 +14,19 @@
 #include <thread>
 
 #include "app/log/log.h"
+#include "io/tests/support/temp_dir.h"
 
 namespace zorv::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 class CrashFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("zorv-crash-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        logs_ = root_ / "logs";
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    fs::path root_, logs_;
+    test_support::TempDir temp_{"zorv-crash"};
+    fs::path root_ = temp_.path(), logs_ = root_ / "logs";
 };
 
 TEST(CrashReport, TextLayout) {

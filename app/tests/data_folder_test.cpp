@@ -8,25 +8,21 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/tests/support/scoped_env.h"
+#include "io/tests/support/temp_dir.h"
+
 namespace zorv::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir : public ::testing::Test {
+class InTempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zorv-data-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    test_support::TempDir temp_{"zorv-data"};
+    const fs::path& dir_ = temp_.path();
 };
 
-using PortableMode = TempDir;
+using PortableMode = InTempDir;
 
 TEST_F(PortableMode, EnvironmentThenMarkerFiles) {
     fs::path with_marker = dir_ / "a", with_txt = dir_ / "b", with_folder = dir_ / "c";
@@ -53,6 +49,8 @@ TEST_F(PortableMode, EnvironmentThenMarkerFiles) {
 }
 
 TEST(DataDir, AppDataThenXdgThenHome) {
+    test_support::ScopedEnv kept[] = {{"ZORVALEN_PORTABLE", "0"}, {"APPDATA", "/appdata"},
+                                      {"XDG_CONFIG_HOME", "/xdg"}, {"HOME", "/home/u"}};
     ::setenv("ZORVALEN_PORTABLE", "0", 1);
     ASSERT_FALSE(portable_mode());
     ::setenv("APPDATA", "/appdata", 1);
@@ -71,7 +69,7 @@ TEST(DataDir, AppDataThenXdgThenHome) {
     EXPECT_TRUE(fs::exists(*program_folder()));
 }
 
-using PrivateDir = TempDir;
+using PrivateDir = InTempDir;
 
 TEST_F(PrivateDir, CreatedWithParentsForTheUserOnly) {
     fs::path deep = dir_ / "one" / "two";
@@ -84,7 +82,7 @@ TEST_F(PrivateDir, CreatedWithParentsForTheUserOnly) {
     EXPECT_FALSE(create_private_dir(dir_ / "file"));
 }
 
-using EarlierFolder = TempDir;
+using EarlierFolder = InTempDir;
 
 TEST_F(EarlierFolder, MovedWithItsLogOnlyWhenNothingIsThere) {
     fs::path data = dir_ / "zorvalen";

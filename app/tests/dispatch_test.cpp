@@ -11,6 +11,7 @@
 #include "app/cli/print.h"
 #include "app/cli/usage_texts.h"
 #include "app/tests/support/run_process.h"
+#include "io/tests/support/temp_dir.h"
 
 namespace zorv::app {
 namespace {
@@ -129,9 +130,8 @@ TEST(Dispatch, CommandsMissingFromThisBuildFailHonestly) {
 TEST(Dispatch, SetRefusesAnUnknownOutputExtensionBeforeChangingAnything) {
     const fs::path fixture = fs::path(ZORV_SOURCE_DIR) / "lib/io/tests/fixtures/xlsx/openpyxl_basic.xlsx";
     if (!fs::exists(fixture)) GTEST_SKIP() << "no workbook fixture at " << fixture;
-    char name[] = "/tmp/zorv_dispatch_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    const fs::path dir = name;
+    test_support::TempDir temp("zorv-dispatch");
+    const fs::path& dir = temp.path();
     const fs::path book = dir / "book.xlsx";
     fs::copy_file(fixture, book);
     const fs::path output = dir / "x.zzz";
@@ -140,12 +140,7 @@ TEST(Dispatch, SetRefusesAnUnknownOutputExtensionBeforeChangingAnything) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, usage_error_text("set", "unknown format of '" + output.string() + "'"));
     EXPECT_FALSE(fs::exists(output));
-    auto bytes = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    EXPECT_EQ(bytes(book), bytes(fixture));
-    fs::remove_all(dir);
+    EXPECT_EQ(test_support::read_file(book), test_support::read_file(fixture));
 }
 
 TEST(Printing, ControlCharactersAreNeutralised) {

@@ -13,6 +13,7 @@
 #include "app/mcp/endpoint.h"
 #include "app/mcp/handshake.h"
 #include "app/mcp/socket.h"
+#include "io/tests/support/temp_dir.h"
 
 namespace zorv::app {
 namespace {
@@ -20,18 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/zorv_endpoint_XXXXXX";
-        path_ = ::mkdtemp(name);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 TEST(EndpointFile, ParsesPortAndToken) {
     struct Case {

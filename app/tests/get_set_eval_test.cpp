@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/tests/support/run_process.h"
+#include "io/tests/support/temp_dir.h"
 #include "sheet/style/cell_style.h"
 
 namespace zorv::app {
@@ -25,12 +26,7 @@ ProcessOutput zorvalen(const std::vector<std::string>& args, const std::vector<s
     return run_process(ZORVALEN_EXE, args, {}, env);
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
 std::string usage_text(const std::string& command, const std::string& message) {
     return "zorvalen " + command + ": " + message + "\nTry 'zorvalen " + command + " --help'.\n";
@@ -40,17 +36,13 @@ std::string usage_text(const std::string& command, const std::string& message) {
 class CommandsOnFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zorv-gs-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         for (const char* name : {"book.xlsx", "protected.xlsx", "truncated.xlsx", "notzip.xlsx"})
             fs::copy_file(kFixtures + "/" + name, dir_ / name);
     }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    test_support::TempDir temp_{"zorv-gs"};
+    const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(CommandsOnFiles, GetPrintsCellsRangesAndNames) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/mcp/endpoint.h"
+#include "io/tests/support/temp_dir.h"
 
 namespace zorv::app {
 namespace {
@@ -67,11 +68,6 @@ TEST(HandoverRequest, ReadsAtMost64KiBWithinTheDeadline) {
 class RunningListener : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zorv-instance-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         auto bound = listen_loopback();
         ASSERT_TRUE(bound.ok());
         port_ = bound->second;
@@ -94,13 +90,13 @@ protected:
     void TearDown() override {
         ::shutdown(listener_fd_, SHUT_RDWR);  // wakes the accept loop, which then returns
         thread_.join();
-        fs::remove_all(dir_);
     }
     bool wait_for(std::size_t count) {
         std::unique_lock lock(mutex_);
         return arrived_.wait_for(lock, std::chrono::seconds(5), [&] { return raised_ >= count; });
     }
-    fs::path dir_;
+    test_support::TempDir temp_{"zorv-instance"};
+    const fs::path& dir_ = temp_.path();
     std::uint16_t port_ = 0;
     int listener_fd_ = -1;
     std::shared_ptr<InstanceListener> state_;
@@ -172,8 +168,7 @@ TEST_F(RunningListener, TheProgramHandsItsFilesOver) {
 }
 
 TEST(InstanceStart, ReplacesAStaleFileAndDefersToALiveWindow) {
-    fs::path dir = fs::temp_directory_path() / ("zorv-instance-start-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    test_support::TempDir dir("zorv-instance-start");
     fs::path file = dir / "data" / "instance";
     std::uint16_t dead_port = 0;
     {
@@ -199,7 +194,6 @@ TEST(InstanceStart, ReplacesAStaleFileAndDefersToALiveWindow) {
 
     remove_instance_file();
     EXPECT_FALSE(fs::exists(file));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,31 +9,25 @@
 #include <regex>
 #include <thread>
 
+#include "io/tests/support/temp_dir.h"
+
 namespace zorv::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
+// The log folder itself does not exist yet: writing the log must create it.
 class LogFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zorv-log-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    test_support::TempDir temp_{"zorv-log"};
     fs::path log(const char* suffix = "") const { return dir_ / (std::string("zorvalen.log") + suffix); }
     void fill(const fs::path& path, std::uintmax_t size) const {
         fs::create_directories(dir_);
         std::ofstream(path, std::ios::binary) << std::string(size, 'x');
     }
-    fs::path dir_;
+    fs::path dir_ = temp_ / "logs";
 };
 
 TEST(LogLine, JoinsLinesAndKeepsCarriageReturns) {

@@ -14,6 +14,8 @@
 #include "app/mcp/json_line.h"
 #include "app/mcp/link.h"
 #include "app/mcp/socket.h"
+#include "app/tests/support/scoped_env.h"
+#include "io/tests/support/temp_dir.h"
 
 namespace zorv::app {
 namespace {
@@ -22,18 +24,7 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::chrono;
 
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/zorv_link_XXXXXX";
-        path_ = ::mkdtemp(name);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 // A fake window for one connection: writes its endpoint file, runs the
 // listener's half of the handshake, reads the two request lines and answers.
@@ -280,7 +271,7 @@ TEST(McpLinkListen, HandlerSlotsBoundTheConnectionsHandledAtOnce) {
 TEST(McpLinkStart, WholeRoundTripThroughTheEndpointFile) {
     TempDir dir;
     const fs::path endpoint = dir.path() / "nested" / "mcp";
-    ::setenv("ZORVALEN_MCP_SOCKET", endpoint.c_str(), 1);
+    test_support::ScopedEnv socket_variable("ZORVALEN_MCP_SOCKET", endpoint.string());
     std::shared_ptr<McpRequestChannel> channel = mcp_link_start([] {});
     ASSERT_NE(channel, nullptr);
     EXPECT_TRUE(fs::exists(endpoint));
@@ -304,16 +295,14 @@ TEST(McpLinkStart, WholeRoundTripThroughTheEndpointFile) {
     mcp_link_cleanup();
     EXPECT_FALSE(fs::exists(endpoint));
     EXPECT_EQ(mcp_link_call("undo", json::object()).text, std::string(kMcpNotRunning));
-    ::unsetenv("ZORVALEN_MCP_SOCKET");
 }
 
 TEST(McpLinkStart, EmptySocketVariableCountsAsUnset) {
-    ::setenv("ZORVALEN_MCP_SOCKET", "", 1);
+    test_support::ScopedEnv socket_variable("ZORVALEN_MCP_SOCKET", "");
     std::optional<fs::path> path = mcp_socket_path();
     if (path) EXPECT_EQ(path->filename(), "mcp");
     ::setenv("ZORVALEN_MCP_SOCKET", "/some/where", 1);
     EXPECT_EQ(mcp_socket_path(), fs::path("/some/where"));
-    ::unsetenv("ZORVALEN_MCP_SOCKET");
 }
 
 }  // namespace

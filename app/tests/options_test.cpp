@@ -9,6 +9,8 @@
 
 #include "app/cli/args.h"
 #include "app/cli/glob.h"
+#include "app/tests/support/scoped_env.h"
+#include "io/tests/support/temp_dir.h"
 
 namespace zorv::app {
 namespace {
@@ -70,7 +72,7 @@ TEST(OptionParser, RefusesWithTheMessageOfTheFirstError) {
         {{"--password-env", "PW"}, {{"sheet"}, {}}, "unknown option '--password-env'"},
         {{"--help=1"}, kSheetJson, "option '--help' takes no value"},
     };
-    ::unsetenv("ZORV_TEST_UNSET_VARIABLE");
+    test_support::ScopedEnv unset("ZORV_TEST_UNSET_VARIABLE", std::nullopt);
     for (const Case& c : cases) {
         Result<ParsedArgs> parsed = parse_cli_options(c.args, c.accepted);
         ASSERT_FALSE(parsed.ok()) << c.message;
@@ -79,7 +81,7 @@ TEST(OptionParser, RefusesWithTheMessageOfTheFirstError) {
 }
 
 TEST(OptionParser, PasswordEnvBecomesThePasswordOption) {
-    ::setenv("ZORV_TEST_PW", "s3cret", 1);
+    test_support::ScopedEnv password("ZORV_TEST_PW", "s3cret");
     for (std::vector<std::string> args : {std::vector<std::string>{"--password-env", "ZORV_TEST_PW"},
                                           std::vector<std::string>{"--password-env=ZORV_TEST_PW"}}) {
         Result<ParsedArgs> parsed = parse_cli_options(args, kSheetJson);
@@ -90,7 +92,6 @@ TEST(OptionParser, PasswordEnvBecomesThePasswordOption) {
     Result<ParsedArgs> own = parse_cli_options({"--password-env", "ZORV_TEST_PW"}, {{"password-env"}, {}});
     ASSERT_TRUE(own.ok());
     EXPECT_EQ(describe(*own), " password-env=ZORV_TEST_PW");
-    ::unsetenv("ZORV_TEST_PW");
 }
 
 TEST(OptionParser, LastOccurrenceCounts) {
@@ -121,19 +122,13 @@ TEST(Wildcards, MatchWholeNameIgnoringCase) {
 
 class WildcardFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/zorv_glob_XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        dir_ = name;
-        previous_ = fs::current_path();
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { previous_ = fs::current_path(); }
+    void TearDown() override { fs::current_path(previous_); }
     void touch(const fs::path& path) { std::ofstream(dir_ / path) << "x"; }
 
-    fs::path dir_, previous_;
+    test_support::TempDir temp_{"zorv-glob"};
+    const fs::path& dir_ = temp_.path();
+    fs::path previous_;
 };
 
 TEST_F(WildcardFolder, ExpandsToSortedFilesOnly) {

@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "app/policy/policy_sources.h"
+#include "app/tests/support/scoped_env.h"
+#include "io/tests/support/temp_dir.h"
 
 namespace zorv::app {
 namespace {
@@ -87,8 +89,8 @@ TEST(PolicyLoad, ListsComeWholeFromTheFirstSource) {
 }
 
 TEST(PolicyLoad, FolderExpansion) {
-    ::setenv("ZORV_TEST_HOME", "/home/x", 1);
-    ::unsetenv("ZORV_TEST_UNSET");
+    test_support::ScopedEnv kept[] = {
+        {"ZORV_TEST_HOME", "/home/x"}, {"ZORV_TEST_UNSET", std::nullopt}, {"ZORV_TEST_REF", std::nullopt}};
     struct Case {
         const char* value;
         const char* expanded;
@@ -128,8 +130,8 @@ TEST(PolicySources, LineFormat) {
 }
 
 TEST(PolicySources, SystemFileThenConfFilesThenEnvironmentFile) {
-    fs::path dir = fs::temp_directory_path() / ("zorv-policy-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    test_support::TempDir temp("zorv-policy");
+    const fs::path& dir = temp.path();
     fs::create_directories(dir / "policy.d");
     std::ofstream(dir / "policy") << "MacroSecurity = signed\n";
     std::ofstream(dir / "policy.d" / "b.conf") << "BrandFonts = B\n";
@@ -137,9 +139,11 @@ TEST(PolicySources, SystemFileThenConfFilesThenEnvironmentFile) {
     std::ofstream(dir / "policy.d" / "c.txt") << "LockFiles = 0\n";
     std::ofstream(dir / "env.conf") << "MacroSecurity = disabled\nAutosaveMinutes = 3\n";
     std::ofstream(dir / "bad.conf") << "LockFiles = 0\n\xFF";
-    ::setenv("ZORVALEN_POLICY", (dir / "env.conf").c_str(), 1);
-    auto entries = collect_policy_entries_from(dir / "policy", dir / "policy.d");
-    ::unsetenv("ZORVALEN_POLICY");
+    std::vector<PolicyEntry> entries;
+    {
+        test_support::ScopedEnv policy_file("ZORVALEN_POLICY", (dir / "env.conf").string());
+        entries = collect_policy_entries_from(dir / "policy", dir / "policy.d");
+    }
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[1].value, "A");
     EXPECT_EQ(entries[2].value, "B");
@@ -150,7 +154,6 @@ TEST(PolicySources, SystemFileThenConfFilesThenEnvironmentFile) {
     EXPECT_EQ(find_policy(p, "AutosaveMinutes")->values[0], "3");
     EXPECT_TRUE(read_policy_file(dir / "bad.conf").empty());
     EXPECT_TRUE(read_policy_file(dir / "missing").empty());
-    fs::remove_all(dir);
 }
 
 TEST(PolicySources, NoRegistryOnThisSystem) {

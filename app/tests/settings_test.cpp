@@ -11,6 +11,8 @@
 
 #include "app/settings/interface_state.h"
 #include "app/settings/process_settings.h"
+#include "app/tests/support/scoped_env.h"
+#include "io/tests/support/temp_dir.h"
 #include "i18n/translations.h"
 
 namespace zorv::app {
@@ -158,14 +160,10 @@ TEST(SettingsPolicies, WriterKeepsTheUsersLineUnderAPolicy) {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ::setenv("ZORVALEN_PORTABLE", "0", 1);
-        dir_ = fs::temp_directory_path() / ("zorv-settings-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        ::setenv("APPDATA", dir_.c_str(), 1);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    test_support::TempDir temp_{"zorv-settings"};
+    const fs::path& dir_ = temp_.path();
+    test_support::ScopedEnv portable_{"ZORVALEN_PORTABLE", "0"};
+    test_support::ScopedEnv app_data_{"APPDATA", dir_.string()};
 };
 
 TEST_F(SettingsFile, WriteThenLoad) {

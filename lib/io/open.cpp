@@ -17,6 +17,7 @@
 
 #include "io/cfb/compound_file.h"
 #include "io/crypto/ooxml_decrypt.h"
+#include "io/file_descriptor.h"
 #include "io/odf_crypto/odf_decrypt.h"
 #include "io/probe/detect.h"
 #include "io/safe_write.h"
@@ -53,20 +54,6 @@ Status read_exactly_prefix(int fd, std::uint8_t* out, size_t want, size_t& got) 
     return {};
 }
 
-class ReadDescriptor {
-public:
-    explicit ReadDescriptor(int fd) : fd_(fd) {}
-    ReadDescriptor(const ReadDescriptor&) = delete;
-    ReadDescriptor& operator=(const ReadDescriptor&) = delete;
-    ~ReadDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 Result<int> open_for_reading(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return make_error(os_error_text(errno));
@@ -75,7 +62,7 @@ Result<int> open_for_reading(const fs::path& path) {
 
 // The whole file, read in one piece (links followed).
 Result<ByteVector> read_whole_file(const fs::path& path) {
-    ReadDescriptor file(ZORV_TRY(open_for_reading(path)));
+    FileDescriptor file(ZORV_TRY(open_for_reading(path)));
     struct stat st {};
     if (::fstat(file.get(), &st) != 0) return make_error(os_error_text(errno));
     if (S_ISDIR(st.st_mode)) return make_error(os_error_text(EISDIR));
@@ -104,7 +91,7 @@ std::optional<Result<OpenedDocument>> open_large_delimited_text(const fs::path& 
 
     auto fd = open_for_reading(path);
     if (!fd) return Result<OpenedDocument>(std::move(fd).error());
-    ReadDescriptor file(*fd);
+    FileDescriptor file(*fd);
     std::uint8_t head[4] = {};
     size_t got = 0;
     if (!read_exactly_prefix(file.get(), head, sizeof head, got).ok() || got < sizeof head) return std::nullopt;

@@ -15,6 +15,8 @@
 #include <optional>
 #include <system_error>
 
+#include "io/file_descriptor.h"
+
 namespace zorv::io {
 
 namespace {
@@ -25,28 +27,6 @@ constexpr int kMaxLinkHops = 40;
 constexpr int kMaxTempAttempts = 8;
 
 Error os_error(int error_number) { return make_error(os_error_text(error_number)); }
-
-// Closes the descriptor on every road out of the save.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and reports the result, since a delayed write error may only
-    // show at close.
-    int close_now() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 // The process's file-creation mask, read without changing it (umask() would
 // set it and race with other threads).
@@ -65,6 +45,8 @@ mode_t current_umask() {
     return 022;
 }
 
+// Not io::random_bytes, which stops the program without a random source: a save
+// must fail with a message instead, so the user can still save elsewhere.
 Result<std::uint64_t> random_u64() {
     std::uint64_t value = 0;
     auto* out = reinterpret_cast<unsigned char*>(&value);

@@ -392,17 +392,30 @@ struct DirLinks {
     std::uint32_t left = kNoStream;
     std::uint32_t right = kNoStream;
     std::uint32_t child = kNoStream;
+    bool red = false;
 };
 
 // Links sorted siblings [first, last) into a balanced binary tree; gives its root.
+// Halving the range leaves every empty link at depth `full_levels` or one deeper, so
+// colouring the nodes below the full levels red (and all others black) gives a valid
+// red-black tree: the same number of black nodes on every path, no red node with a
+// red child. Readers that rebalance on insertion rely on that.
 std::uint32_t link_balanced(const std::vector<std::uint32_t>& sorted, std::size_t first, std::size_t last,
-                            std::vector<DirLinks>& links) {
+                            std::size_t depth, std::size_t full_levels, std::vector<DirLinks>& links) {
     if (first >= last) return kNoStream;
     const std::size_t middle = first + (last - first) / 2;
     const std::uint32_t node = sorted[middle];
-    links[node].left = link_balanced(sorted, first, middle, links);
-    links[node].right = link_balanced(sorted, middle + 1, last, links);
+    links[node].red = depth >= full_levels;
+    links[node].left = link_balanced(sorted, first, middle, depth + 1, full_levels, links);
+    links[node].right = link_balanced(sorted, middle + 1, last, depth + 1, full_levels, links);
     return node;
+}
+
+// The number of completely filled levels of a balanced tree of `count` nodes.
+std::size_t full_levels_of(std::size_t count) {
+    std::size_t levels = 0;
+    while ((std::size_t{2} << levels) - 1 <= count) ++levels;
+    return levels;
 }
 
 }  // namespace
@@ -425,7 +438,7 @@ Result<CfbBytes> cfb_finish(const CfbWriter& writer) {
         std::sort(children.begin(), children.end(), [&](std::uint32_t a, std::uint32_t b) {
             return name_less(writer.nodes[a].name, writer.nodes[b].name);
         });
-        links[storage].child = link_balanced(children, 0, children.size(), links);
+        links[storage].child = link_balanced(children, 0, children.size(), 0, full_levels_of(children.size()), links);
     }
 
     // Small streams live in the mini stream, 64-byte sectors chained by the mini FAT.
@@ -519,7 +532,7 @@ Result<CfbBytes> cfb_finish(const CfbWriter& writer) {
         for (std::size_t c = 0; c < node.name.size(); ++c) put_u16(out, at + 2 * c, node.name[c]);
         put_u16(out, at + 0x40, static_cast<std::uint16_t>((node.name.size() + 1) * 2));
         out[at + 0x42] = slot == 0 ? 5 : (node.is_storage ? 1 : 2);
-        out[at + 0x43] = 1;  // all black: readers only search the trees, which are balanced
+        out[at + 0x43] = links[slot].red ? 0 : 1;  // 0 red, 1 black
         put_u32(out, at + 0x44, links[slot].left);
         put_u32(out, at + 0x48, links[slot].right);
         put_u32(out, at + 0x4C, links[slot].child);
@@ -531,8 +544,11 @@ Result<CfbBytes> cfb_finish(const CfbWriter& writer) {
             put_u64(out, at + 0x78, node.data.size());  // version 3 files are far below 4 GiB here
         }
     }
+    // Mini FAT entries past the last small stream are free, not zero: a zero would chain
+    // an unused mini sector to mini sector 0, which checking readers report as damage.
     if (first_mini_fat != kEndOfChain)
-        for (std::size_t k = 0; k < mini_fat.size(); ++k) put_u32(out, sector_at(first_mini_fat) + 4 * k, mini_fat[k]);
+        for (std::size_t k = 0; k < mini_fat_sectors * per_fat; ++k)
+            put_u32(out, sector_at(first_mini_fat) + 4 * k, k < mini_fat.size() ? mini_fat[k] : kFreeSect);
     if (!mini_stream.empty()) std::memcpy(out.data() + sector_at(mini_stream_start), mini_stream.data(), mini_stream.size());
     for (std::size_t i = 1; i < node_count; ++i) {
         const CfbWriterNode& node = writer.nodes[i];

@@ -3,17 +3,11 @@
 #include "io/package/content_types.h"
 
 #include "io/xml/xml_reader.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
 
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string_view without_leading_slashes(std::string_view name) {
     while (name.starts_with("/")) name.remove_prefix(1);
@@ -29,32 +23,25 @@ ContentTypes parse_content_types(std::string_view text) {
     for (;;) {
         const XmlEvent ev = xml_next_event(reader);
         if (ev.index() == 4) break;
-        std::string_view name, attrs;
-        if (const auto* start = std::get_if<XmlStart>(&ev)) {
-            name = start->name;
-            attrs = start->attrs;
-        } else if (const auto* empty = std::get_if<XmlEmpty>(&ev)) {
-            name = empty->name;
-            attrs = empty->attrs;
-        } else {
-            continue;
-        }
+        const std::optional<XmlStart> opening = xml_element_opening(ev);
+        if (!opening) continue;
+        const auto [name, attrs] = *opening;
         const std::string_view local = xml_local_name(name);
         auto content_type = xml_attr(attrs, "ContentType");
         if (!content_type) continue;
         if (local == "Override") {
             if (auto part = xml_attr(attrs, "PartName"))
-                types.overrides.emplace(ascii_lower(without_leading_slashes(*part)), std::move(*content_type));
+                types.overrides.emplace(sheet::ascii_lowered(without_leading_slashes(*part)), std::move(*content_type));
         } else if (local == "Default") {
             if (auto extension = xml_attr(attrs, "Extension"))
-                types.defaults.emplace(ascii_lower(*extension), std::move(*content_type));
+                types.defaults.emplace(sheet::ascii_lowered(*extension), std::move(*content_type));
         }
     }
     return types;
 }
 
 std::string content_type_for_part(const ContentTypes& types, std::string_view part_name) {
-    const std::string lower = ascii_lower(without_leading_slashes(part_name));
+    const std::string lower = sheet::ascii_lowered(without_leading_slashes(part_name));
     if (auto found = types.overrides.find(lower); found != types.overrides.end()) return found->second;
     const std::size_t dot = lower.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : lower.substr(dot + 1);

@@ -3,34 +3,18 @@
 // writing both copies would give a package with two versions of one part.
 #include "io/package/kept_parts.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "io/package/relationships.h"
+#include "io/text/lower_case.h"
 #include "io/text/utf8.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
 
 namespace {
 
-std::string unicode_lower(std::string_view s) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
-}
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool written_by_system(std::string_view name) {
     while (name.starts_with("/")) name.remove_prefix(1);
-    const std::string lower = unicode_lower(name);
+    const std::string lower = unicode_lowered(name);
     static constexpr std::string_view kExact[] = {
         "_rels/.rels",       "[content_types].xml", "docprops/app.xml",    "docprops/core.xml",
         "docprops/custom.xml", "xl/workbook.xml",   "xl/styles.xml",       "xl/sharedstrings.xml",
@@ -49,7 +33,7 @@ const ZipEntry* find_entry(const ZipArchive& archive, std::string_view name) {
     while (name.starts_with("/")) name.remove_prefix(1);
     auto found = archive.exact_index.find(std::string(name));
     if (found == archive.exact_index.end()) {
-        found = archive.lower_index.find(ascii_lower(name));
+        found = archive.lower_index.find(sheet::ascii_lowered(name));
         if (found == archive.lower_index.end()) return nullptr;
     }
     return &archive.entries[found->second];

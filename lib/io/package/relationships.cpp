@@ -40,16 +40,9 @@ void walk_relationships(std::string_view text, Visit visit) {
     for (;;) {
         const XmlEvent ev = xml_next_event(reader);
         if (ev.index() == 4) return;
-        std::string_view name, attrs;
-        if (const auto* start = std::get_if<XmlStart>(&ev)) {
-            name = start->name;
-            attrs = start->attrs;
-        } else if (const auto* empty = std::get_if<XmlEmpty>(&ev)) {
-            name = empty->name;
-            attrs = empty->attrs;
-        } else {
-            continue;
-        }
+        const std::optional<XmlStart> opening = xml_element_opening(ev);
+        if (!opening) continue;
+        const auto [name, attrs] = *opening;
         if (xml_local_name(name) != "Relationship") continue;
         auto id = xml_attr(attrs, "Id");
         auto target = xml_attr(attrs, "Target");

@@ -15,6 +15,7 @@
 #include "io/crypto/ooxml_encrypt.h"
 #include "io/odf_crypto/odf_encrypt.h"
 #include "io/safe_write.h"
+#include "io/tests/support/temp_dir.h"
 #include "sheet/column/sheet.h"
 
 namespace zorv::io {
@@ -32,22 +33,14 @@ ByteVector fixture(const std::string& name) {
 
 class OpenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zorv-open-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path put(const std::string& name, const ByteVector& bytes) {
         fs::path path = dir_ / name;
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    fs::path dir_;
+    test_support::TempDir temp_{"zorv-open"};
+    const fs::path& dir_ = temp_.path();
 };
 
 const sheet::Workbook& workbook_of(const OpenedDocument& opened) {

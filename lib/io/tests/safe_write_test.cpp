@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "io/tests/support/temp_dir.h"
+
 namespace zorv::io {
 namespace {
 
@@ -22,10 +24,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string read_text(const fs::path& path) { return test_support::read_file(path); }
 
 void write_text(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -34,17 +33,10 @@ void write_text(const fs::path& path, const std::string& text) {
 
 class SafeWriteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zorv-safe-write-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    // Gives back the rights a test took away, so the folder can be removed.
     void TearDown() override {
         std::error_code ec;
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
     }
     // Names in the folder other than `keep`: leftovers of a failed save.
     std::vector<std::string> stray_files(const std::vector<std::string>& keep) const {
@@ -55,7 +47,8 @@ protected:
         }
         return stray;
     }
-    fs::path dir_;
+    test_support::TempDir temp_{"zorv-safe-write"};
+    const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(SafeWriteTest, CreatesAndReplacesFilesKeepingTheirMode) {

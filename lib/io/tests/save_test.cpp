@@ -13,6 +13,7 @@
 
 #include "io/open.h"
 #include "io/probe/detect.h"
+#include "io/tests/support/temp_dir.h"
 #include "io/zip/zip_reader.h"
 
 namespace zorv::io {
@@ -22,23 +23,13 @@ namespace fs = std::filesystem;
 
 using ByteVector = std::vector<std::uint8_t>;
 
-ByteVector read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+ByteVector read_file(const fs::path& path) { return test_support::read_file_bytes(path); }
 
 class SaveTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zorv-save-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     bool folder_is_empty() const { return fs::is_empty(dir_); }
-    fs::path dir_;
+    test_support::TempDir temp_{"zorv-save"};
+    const fs::path& dir_ = temp_.path();
 };
 
 TEST(SaveFormatTest, TheFormatMustSuitTheModel) {

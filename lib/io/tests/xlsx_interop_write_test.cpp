@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "io/tests/support/sheet_cells.h"
+#include "io/tests/support/temp_dir.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
 
@@ -68,12 +70,9 @@ class LibreOfficeCsv : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!soffice_installed()) GTEST_SKIP() << "LibreOffice (soffice) is not installed; interop check skipped";
-        dir_ = fs::temp_directory_path() / ("zorv-xlsx-interop-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
         fs::remove_all("/tmp/zorv-lo-" + std::to_string(::getpid()), ignored);
     }
 
@@ -98,19 +97,12 @@ protected:
         return parse_csv(text.str());
     }
 
-    fs::path dir_;
+    test_support::TempDir temp_{"zorv-xlsx-interop"};
+    const fs::path& dir_ = temp_.path();
 };
 
-void put(sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col, Value value, std::uint32_t style = 0) {
-    sheet::sheet_set_cell(sheet, row, col, CellEntry(std::move(value), style));
-}
-
-void put_formula(sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col, std::string_view text, Value cached) {
-    auto parsed = sheet::formula_from_text(text);
-    ASSERT_TRUE(sheet::parse_ok(parsed)) << text;
-    sheet::FormulaContent content{std::move(cached), sheet::formula_from_expr(std::move(sheet::parsed_expr(parsed)))};
-    sheet::sheet_set_cell(sheet, row, col, CellEntry(std::move(content)));
-}
+using test_support::put;
+using test_support::put_formula;
 
 TEST_F(LibreOfficeCsv, ValuesTextsFormulasAndDatesComeBackEqual) {
     sheet::Workbook workbook = sheet::workbook_new();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "io/xlsx/read/read_xlsx.h"
+#include "io/tests/support/sheet_cells.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/printer.h"
@@ -15,9 +16,7 @@ namespace {
 using sheet::CellEntry;
 using sheet::Value;
 
-void put(sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col, Value value, std::uint32_t style = 0) {
-    sheet::sheet_set_cell(sheet, row, col, CellEntry(std::move(value), style));
-}
+using test_support::put;
 
 sheet::Workbook round_trip(const sheet::Workbook& workbook) {
     auto bytes = write_xlsx(workbook, false, false);

@@ -13,6 +13,7 @@
 #include "io/xlsx/write/workbook_part_write.h"
 #include "io/xlsx/write/worksheet_write.h"
 #include "io/zip/zip_reader.h"
+#include "io/tests/support/sheet_cells.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/printer.h"
@@ -23,16 +24,8 @@ namespace {
 using sheet::CellEntry;
 using sheet::Value;
 
-void put(sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col, Value value, std::uint32_t style = 0) {
-    sheet::sheet_set_cell(sheet, row, col, CellEntry(std::move(value), style));
-}
-
-void put_formula(sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col, std::string_view text, Value cached) {
-    auto parsed = sheet::formula_from_text(text);
-    ASSERT_TRUE(sheet::parse_ok(parsed)) << text;
-    sheet::FormulaContent content{std::move(cached), sheet::formula_from_expr(std::move(sheet::parsed_expr(parsed)))};
-    sheet::sheet_set_cell(sheet, row, col, CellEntry(std::move(content)));
-}
+using test_support::put;
+using test_support::put_formula;
 
 struct Package {
     Bytes bytes;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "io/tests/support/temp_dir.h"
 #include "io/zip/crc32.h"
 #include "io/zip/deflate.h"
 
@@ -50,11 +51,10 @@ Bytes text_bytes(std::size_t n) {
 // Runs `unzip -tqq` on the package when the tool is present; true when it is absent.
 bool independent_unzip_accepts(const Bytes& package) {
     if (!std::filesystem::exists("/usr/bin/unzip")) return true;
-    const auto path = std::filesystem::temp_directory_path() / ("zorv_writer_test_" + std::to_string(::getpid()) + ".zip");
+    test_support::TempDir temp("zorv-zip-writer");
+    const auto path = temp / "package.zip";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(package.data()), package.size());
-    const int rc = std::system(("/usr/bin/unzip -tqq '" + path.string() + "' >/dev/null 2>&1").c_str());
-    std::filesystem::remove(path);
-    return rc == 0;
+    return std::system(("/usr/bin/unzip -tqq '" + path.string() + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
 TEST(ZipWriter, Crc32MatchesTheCheckValueAndZlib) {

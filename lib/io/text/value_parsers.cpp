@@ -168,4 +168,11 @@ std::uint32_t color_adjust_lightness(std::uint32_t rgb, double tint) {
     return hls_to_rgb(hls);
 }
 
+std::string hex_color_text(std::uint32_t rgb) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (int shift = 20; shift >= 0; shift -= 4) out += kDigits[(rgb >> shift) & 0xF];
+    return out;
+}
+
 }  // namespace zorv::io

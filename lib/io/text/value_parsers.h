@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zorv::io {
@@ -19,6 +20,8 @@ struct XlsxColor {
 };
 
 std::optional<std::uint32_t> parse_hex_color(std::string_view text);
+// The six upper-case hexadecimal digits of 0xRRGGBB, the form colour values are written in.
+std::string hex_color_text(std::uint32_t rgb);
 std::optional<float> parse_length_pt(std::string_view text);
 XlsxColor read_color_attrs(std::string_view attrs, const std::array<std::uint32_t, 12>& theme_colors);
 

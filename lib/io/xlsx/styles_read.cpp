@@ -9,6 +9,7 @@
 #include "io/xlsx/common/number_formats.h"
 #include "io/xlsx/common/reader_routines.h"
 #include "io/xml/xml_reader.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
 
@@ -82,13 +83,6 @@ int side_of(std::string_view name) {
     if (name == "left" || name == "start") return sheet::BorderLeft;
     if (name == "right" || name == "end") return sheet::BorderRight;
     return -1;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 struct StylesPass {
@@ -215,11 +209,10 @@ XlsxStyleMap read_xlsx_styles(std::string_view text, sheet::Workbook& workbook, 
             }
             continue;
         }
-        std::string_view name, attrs;
-        bool is_start = false;
-        if (auto* start = std::get_if<XmlStart>(&event)) name = start->name, attrs = start->attrs, is_start = true;
-        else if (auto* empty = std::get_if<XmlEmpty>(&event)) name = empty->name, attrs = empty->attrs;
-        else continue;
+        const std::optional<XmlStart> opening = xml_element_opening(event);
+        if (!opening) continue;
+        const auto [name, attrs] = *opening;
+        const bool is_start = event.index() == 0;
         const std::string_view local = xml_local_name(name);
         if (local == "numFmts") { section = Section::NumFmts; continue; }
         if (local == "fonts") { section = Section::Fonts; continue; }
@@ -335,7 +328,7 @@ XlsxStyleMap read_xlsx_styles(std::string_view text, sheet::Workbook& workbook, 
     std::vector<sheet::NamedCellStyle> named = sheet::builtin_cell_styles(theme, workbook.number_locale);
     std::unordered_map<std::string, std::size_t> by_name;
     for (std::size_t i = 0; i < named.size(); ++i)
-        if (named[i].name) by_name.emplace(ascii_lower(*named[i].name), i);
+        if (named[i].name) by_name.emplace(sheet::ascii_lowered(*named[i].name), i);
     std::unordered_map<std::uint32_t, std::optional<std::string>> parent_of_xf;
     for (const auto& entry : pass.cell_styles) {
         std::string final_name = entry.name;
@@ -350,7 +343,7 @@ XlsxStyleMap read_xlsx_styles(std::string_view text, sheet::Workbook& workbook, 
         } else {
             std::string_view candidate = entry.name;
             if (candidate.starts_with("Excel Built-in ")) candidate.remove_prefix(15);
-            if (auto it = by_name.find(ascii_lower(candidate)); it != by_name.end() && named[it->second].builtin_id) {
+            if (auto it = by_name.find(sheet::ascii_lowered(candidate)); it != by_name.end() && named[it->second].builtin_id) {
                 final_name = *named[it->second].name;
                 builtin = named[it->second].builtin_id;
             }
@@ -362,7 +355,7 @@ XlsxStyleMap read_xlsx_styles(std::string_view text, sheet::Workbook& workbook, 
         style.builtin_id = builtin;
         style.parts_mask = builtin == std::optional<std::uint16_t>(0) ? static_cast<std::uint8_t>(sheet::StylePartsAll)
                                                                       : pass.style_xfs[entry.xf_id].apply;
-        const std::string key = ascii_lower(final_name);
+        const std::string key = sheet::ascii_lowered(final_name);
         if (auto it = by_name.find(key); it != by_name.end()) {
             named[it->second] = std::move(style);
         } else if (named.size() < kMaxStyleXfs) {

@@ -132,6 +132,12 @@ std::string_view xml_local_name(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+std::optional<XmlStart> xml_element_opening(const XmlEvent& event) {
+    if (const auto* start = std::get_if<XmlStart>(&event)) return *start;
+    if (const auto* empty = std::get_if<XmlEmpty>(&event)) return XmlStart{empty->name, empty->attrs};
+    return std::nullopt;
+}
+
 XmlEvent xml_next_event(XmlReader& r) {
     const std::string_view s = r.source;
     while (r.position < s.size() && s[r.position] == '<') {

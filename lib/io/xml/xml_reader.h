@@ -69,4 +69,8 @@ std::string_view xml_skip_element(XmlReader& reader);
 // The part of a name after its last ":" (the whole name when there is none).
 std::string_view xml_local_name(std::string_view name);
 
+// Name and attributes of an element's opening, whether written <a ...> or
+// <a .../>; nothing for the other kinds of event.
+std::optional<XmlStart> xml_element_opening(const XmlEvent& event);
+
 }  // namespace zorv::io

@@ -11,6 +11,7 @@
 
 #include "io/text/utf8.h"
 #include "io/zip/crc32.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
 
@@ -43,13 +44,6 @@ bool within(std::uint64_t offset, std::uint64_t size, std::uint64_t len) {
 bool signature_at(std::span<const std::uint8_t> b, std::uint64_t offset, std::uint8_t third, std::uint8_t fourth) {
     const std::uint8_t* p = b.data() + offset;
     return p[0] == 0x50 && p[1] == 0x4B && p[2] == third && p[3] == fourth;
-}
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::shared_ptr<DecompressionBudget> thread_budget() {
@@ -246,7 +240,7 @@ Result<ZipArchive> zip_read_archive(std::span<const std::uint8_t> bytes) {
     archive.lower_index.reserve(archive.entries.size());
     for (std::size_t i = 0; i < archive.entries.size(); ++i) {
         archive.exact_index.emplace(archive.entries[i].name, i);
-        archive.lower_index.emplace(ascii_lower(archive.entries[i].name), i);
+        archive.lower_index.emplace(sheet::ascii_lowered(archive.entries[i].name), i);
     }
     archive.budget = thread_budget();
     return archive;
@@ -256,7 +250,7 @@ Result<LocatedEntry> zip_locate_entry(const ZipArchive& archive, std::string_vie
     while (!name.empty() && name.front() == '/') name.remove_prefix(1);
     auto found = archive.exact_index.find(std::string(name));
     if (found == archive.exact_index.end()) {
-        found = archive.lower_index.find(ascii_lower(name));
+        found = archive.lower_index.find(sheet::ascii_lowered(name));
         if (found == archive.lower_index.end())
             return make_error("missing part '" + std::string(name) + "' in package");
     }

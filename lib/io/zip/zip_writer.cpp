@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <thread>
 
-#include <unicode/unistr.h>
-#include <unicode/locid.h>
-
+#include "io/text/lower_case.h"
 #include "io/zip/crc32.h"
 #include "io/zip/deflate.h"
 
@@ -32,20 +30,6 @@ void put64(Bytes& out, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void put_bytes(Bytes& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
-
-std::string unicode_lower(std::string_view name) {
-    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::string out(name);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<std::int32_t>(name.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
-}
 
 bool sizes_need_zip64(const ZipWrittenPart& part) {
     return part.uncompressed_size >= kZip64Mark || part.compressed_size >= kZip64Mark;
@@ -101,7 +85,7 @@ void zip_add_entry(ZipWriter& writer, std::string_view name, std::span<const std
         part.compressed_size = data.size();
     }
 
-    const std::string key = unicode_lower(name);
+    const std::string key = unicode_lowered(name);
     if (auto found = writer.name_map.find(key); found != writer.name_map.end()) {
         remove_part(writer, found->second);
         writer.name_map.erase(found);

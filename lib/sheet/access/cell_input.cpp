@@ -11,6 +11,7 @@
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/printer.h"
+#include "sheet/formula/unicode_classes.h"
 #include "sheet/functions/criteria.h"
 #include "sheet/workbook/edit.h"
 #include "sheet/workbook/typed_input.h"
@@ -20,24 +21,6 @@
 namespace zorv::sheet {
 
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string_view trim_ascii(std::string_view text) {
     const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -101,7 +84,7 @@ std::string number_to_edit_text(double x, char32_t decimal_separator) {
     std::string out;
     out.reserve(text.size() + 3);
     for (char c : text) {
-        if (c == '.') append_utf8(out, decimal_separator);
+        if (c == '.') utf8_append(out, decimal_separator);
         else out += c;
     }
     return out;

@@ -44,6 +44,11 @@ struct CellRange {
     bool contains(std::uint32_t row, std::uint32_t col) const {
         return row >= first_row && row <= last_row && col >= first_col && col <= last_col;
     }
+    // The two rectangles share at least one cell.
+    bool overlaps(const CellRange& other) const {
+        return first_row <= other.last_row && other.first_row <= last_row && first_col <= other.last_col &&
+               other.first_col <= last_col;
+    }
 };
 
 // Column letters in upper case: 0 A, 25 Z, 26 AA, 16,383 XFD (index <= 475,253).

@@ -10,6 +10,7 @@
 
 #include "sheet/formula/unicode_classes.h"
 #include "sheet/functions/date_core.h"
+#include "sheet/value/ascii_text.h"
 #include "sheet/value/unicode.h"
 #include "sheet/value/value.h"
 #include "sheet/workbook/typed_input.h"
@@ -34,13 +35,6 @@ struct DateNumber {
     std::int64_t value = 0;
     std::size_t digits = 0;
 };
-
-bool all_ascii_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
 
 std::optional<int> month_from_name(std::string_view part) {
     if (utf8_char_count(part) < 3) return std::nullopt;
@@ -99,7 +93,7 @@ std::optional<double> parse_time_text(std::string_view text, AmPmMarker marker) 
         if (pieces.size() >= 3) return std::nullopt;  // a fourth piece follows
     }
     auto small_number = [](std::string_view s) -> std::optional<int> {
-        if (s.empty() || s.size() > 2 || !all_ascii_digits(s)) return std::nullopt;
+        if (s.empty() || s.size() > 2 || !ascii_digits_only(s)) return std::nullopt;
         return std::stoi(std::string(s));
     };
     auto hours = small_number(pieces[0]);
@@ -193,7 +187,7 @@ std::optional<DateTextValue> parse_date_text(std::string_view input, const Numbe
     std::optional<int> month_name;
     std::vector<DateNumber> numbers;
     for (std::string_view part : parts) {
-        if (all_ascii_digits(part)) {
+        if (ascii_digits_only(part)) {
             if (part.size() > 4) return std::nullopt;
             numbers.push_back(DateNumber{std::stoll(std::string(part)), part.size()});
             continue;

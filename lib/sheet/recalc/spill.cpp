@@ -19,11 +19,6 @@ Value spilled_element(const Value& element) {
     return element;
 }
 
-bool ranges_intersect(const CellRange& a, const CellRange& b) {
-    return a.first_row <= b.last_row && b.first_row <= a.last_row && a.first_col <= b.last_col &&
-           b.first_col <= a.last_col;
-}
-
 // A legacy array formula's result resized to the formula's range: a single
 // row or column repeats, positions beyond the result give #N/A.
 Value fit_to_array_range(const Value& value, const ArrayExtent& extent) {
@@ -155,7 +150,7 @@ Value spill_result(Workbook& workbook, SheetCell anchor, Value value, std::vecto
 
     std::vector<CellRange> live_overlaps;
     for (const auto& [other, entry] : workbook.spill_map) {
-        if (other.sheet == anchor.sheet && !entry.blocked && ranges_intersect(entry.area, area)) {
+        if (other.sheet == anchor.sheet && !entry.blocked && entry.area.overlaps(area)) {
             live_overlaps.push_back(entry.area);
         }
     }

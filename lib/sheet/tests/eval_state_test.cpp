@@ -124,7 +124,10 @@ __attribute__((noinline)) int recurse_until_guard(int depth) {
     frame[0] = static_cast<char>(depth);
     if (eval_node_guard_tripped()) return depth;
     if (depth > 200000) return -1;
-    return recurse_until_guard(depth + 1) + frame[0] * 0;
+    int reached = recurse_until_guard(depth + 1);
+    // Reading the frame after the call keeps it alive, so optimised builds
+    // cannot turn the recursion into a loop.
+    return reached + (frame[0] & 0);
 }
 
 TEST(EvalStack, DeepRecursionTripsTheWindow) {

@@ -16,6 +16,13 @@ std::string ascii_uppered(std::string_view text) {
     return out;
 }
 
+bool ascii_digits_only(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 bool ascii_starts_with_nocase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)

@@ -185,11 +185,6 @@ std::optional<Edit> group_edit_for_sheet(Workbook& workbook, const Edit& edit, u
     return copy;
 }
 
-bool ranges_overlap(const CellRange& a, const CellRange& b) {
-    return a.first_row <= b.last_row && b.first_row <= a.last_row && a.first_col <= b.last_col &&
-           b.first_col <= a.last_col;
-}
-
 Merge group_merge_for_sheet(const Workbook& workbook, const Merge& merge, uint32_t target) {
     const std::vector<CellRange>& own = workbook.sheets[merge.sheet].merged;
     auto holds = [](const std::vector<CellRange>& list, const CellRange& range) {
@@ -203,7 +198,7 @@ Merge group_merge_for_sheet(const Workbook& workbook, const Merge& merge, uint32
     for (const CellRange& range : workbook.sheets[target].merged) {
         const bool removed = holds(own, range) && !holds(merge.ranges, range);
         const bool replaced = std::any_of(added.begin(), added.end(),
-                                          [&](const CellRange& a) { return ranges_overlap(a, range); });
+                                          [&](const CellRange& a) { return a.overlaps(range); });
         if (!removed && !replaced) copy.ranges.push_back(range);
     }
     copy.ranges.insert(copy.ranges.end(), added.begin(), added.end());

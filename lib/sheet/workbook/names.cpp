@@ -27,22 +27,20 @@ bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_name_letter(char32_t c) { return is_ascii_letter(c) || is_unicode_alphabetic(c); }
 bool is_name_digit(char32_t c) { return is_ascii_digit(c) || is_unicode_numeric(c); }
 
-bool all_ascii_digits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // An A1 reference, or (ASCII case ignored) R, C, C<digits>, R<digits>,
 // R[digits]C[digits]: texts a name may not be, since formulas read them as cells.
 bool text_is_cell_ref(std::string_view text) {
     if (parse_cell_ref(text)) return true;
     const std::string upper = ascii_uppered(text);
     if (upper.empty()) return false;
-    if (upper.front() == 'C') return all_ascii_digits(std::string_view(upper).substr(1));
+    // A row or column number may be left out: "R", "C" and "RC" are cells too.
+    const auto no_or_all_digits = [](std::string_view t) { return t.empty() || ascii_digits_only(t); };
+    if (upper.front() == 'C') return no_or_all_digits(std::string_view(upper).substr(1));
     if (upper.front() != 'R') return false;
     std::string_view rest = std::string_view(upper).substr(1);
     const size_t c = rest.find('C');
-    if (c == std::string_view::npos) return all_ascii_digits(rest);
-    return all_ascii_digits(rest.substr(0, c)) && all_ascii_digits(rest.substr(c + 1));
+    if (c == std::string_view::npos) return no_or_all_digits(rest);
+    return no_or_all_digits(rest.substr(0, c)) && no_or_all_digits(rest.substr(c + 1));
 }
 
 // Decodes the character at `pos` and moves `pos` past it.

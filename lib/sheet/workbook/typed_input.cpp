@@ -24,10 +24,6 @@ namespace zorv::sheet {
 
 namespace {
 
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A part too long for a signed 64-bit integer reads as 0.
 int64_t read_int64(std::string_view digits) {
     int64_t value = 0;
@@ -103,7 +99,7 @@ std::optional<TypedInput> read_date(std::string_view t, const NumberLocale& loca
         if (next == std::string_view::npos) break;
         start = next + 1;
     }
-    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), all_digits)) return std::nullopt;
+    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), ascii_digits_only)) return std::nullopt;
 
     int64_t year = 0, month = 0, day = 0;
     std::string format;
@@ -169,7 +165,7 @@ const SharedText* reference_sheet(const FormulaExpr& node) {
 bool is_link_index(std::string_view book) {
     std::string_view digits = book;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (!all_digits(digits)) return false;
+    if (!ascii_digits_only(digits)) return false;
     uint64_t value = 0;
     for (char c : digits) {
         const uint64_t d = static_cast<uint64_t>(c - '0');

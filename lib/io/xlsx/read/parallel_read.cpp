@@ -1,5 +1,3 @@
-#include <chrono>
-#include <cstdio>
 // One worksheet part, read while it inflates. In threaded mode rows pieces go
 // to piece threads through a queue of T places; results come back in any order
 // and are merged strictly by sequence number, at most 2 x T outstanding, so the
@@ -174,7 +172,6 @@ void piece_thread(WorkQueue& work, ResultQueue& results, const WorksheetContext&
     while (auto piece = work.pop()) {
         PieceResult result;
         result.sequence = piece->sequence;
-        auto t0 = std::chrono::steady_clock::now();
         try {
             auto fresh = std::make_unique<sheet::Sheet>(sheet::sheet_new(""));
             auto state = std::make_unique<WorksheetParseState>();
@@ -191,8 +188,6 @@ void piece_thread(WorkQueue& work, ResultQueue& results, const WorksheetContext&
         } catch (...) {
             result.failure = std::current_exception();
         }
-        auto t1 = std::chrono::steady_clock::now();
-        if (getenv("PRT")) fprintf(stderr, "piece %lu start %ld dur %ld\n", (unsigned long)piece->sequence, (long)std::chrono::duration_cast<std::chrono::milliseconds>(t0.time_since_epoch()).count()%100000, (long)std::chrono::duration_cast<std::chrono::milliseconds>(t1-t0).count());
         results.push(std::move(result));
     }
 }

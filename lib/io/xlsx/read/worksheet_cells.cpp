@@ -3,6 +3,8 @@
 // separator, and shared followers are moved copies of their master's tree.
 #include "io/xlsx/read/worksheet_cells.h"
 
+#include <algorithm>
+
 #include "io/xlsx/common/reader_routines.h"
 #include "io/xlsx/read/rich_text_read.h"
 #include "sheet/addr/addr.h"
@@ -195,13 +197,38 @@ void read_formula_element(XmlReader& reader, std::string_view attrs, bool is_sta
     }
 }
 
+// The tree of a formula text: a moved copy of the column's last tree when the
+// texts differ only in reference rows, else a parse (remembered for the column).
+std::optional<sheet::FormulaExpr> formula_tree(std::string_view text, std::uint32_t row, std::uint32_t col,
+                                               CellScratch& scratch) {
+    if (col < scratch.formulas_by_col.size()) {
+        ColumnFormula& last = scratch.formulas_by_col[col];
+        const std::int64_t rows = std::int64_t{row} - last.row;
+        if (last.expr && formula_text_is_moved_rows(last.text, text, rows)) {
+            sheet::FormulaExpr moved = *last.expr;
+            sheet::ref_shift(moved, rows, 0);
+            return moved;
+        }
+    }
+    auto parsed = sheet::formula_from_text(text, '.');
+    if (!sheet::parse_ok(parsed)) return std::nullopt;
+    if (col < sheet::kSheetCols) {
+        if (scratch.formulas_by_col.size() <= col) scratch.formulas_by_col.resize(col + 1);
+        ColumnFormula& last = scratch.formulas_by_col[col];
+        last.text.assign(text);
+        last.row = row;
+        last.expr = std::make_unique<const sheet::FormulaExpr>(sheet::parsed_expr(parsed));
+    }
+    return std::move(sheet::parsed_expr(parsed));
+}
+
 sheet::CellContent content_from_formula_text(std::string_view text, const sheet::Value& cached,
                                              const CellFormula& formula, std::uint32_t row, std::uint32_t col,
-                                             WorksheetParseState& state) {
+                                             WorksheetParseState& state, CellScratch& scratch) {
     static const sheet::FunctionId kIfError = sheet::function_id_from_name("IFERROR");
-    auto parsed = sheet::formula_from_text(text, '.');
-    if (!sheet::parse_ok(parsed)) return constant_content(cached);
-    sheet::FormulaExpr expr = std::move(sheet::parsed_expr(parsed));
+    std::optional<sheet::FormulaExpr> tree = formula_tree(text, row, col, scratch);
+    if (!tree) return constant_content(cached);
+    sheet::FormulaExpr expr = std::move(*tree);
 
     const sheet::SharedText* wrapped = dummy_function_text(expr);
     bool form_b = false;
@@ -250,6 +277,111 @@ sheet::CellContent content_from_formula_text(std::string_view text, const sheet:
     }
     return formula_content(cached, std::move(shared));
 }
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+// Characters the formula tokenizer reads as part of one word (ASCII only here).
+bool is_formula_word_char(char c) {
+    return is_ascii_letter(c) || is_ascii_digit(c) || c == '$' || c == '.' || c == '\\' || c == '_';
+}
+
+// A quoted stretch ("text" or 'sheet name', doubled quotes inside) from `at`;
+// its length, or 0 when it is not closed.
+std::size_t quoted_length(std::string_view text, std::size_t at) {
+    const char quote = text[at];
+    std::size_t i = at + 1;
+    while (i < text.size()) {
+        if (text[i] == quote) {
+            if (i + 1 < text.size() && text[i + 1] == quote) {
+                i += 2;
+                continue;
+            }
+            return i + 1 - at;
+        }
+        ++i;
+    }
+    return 0;
+}
+
+// A word that is a relative-row cell reference: optional "$", one to three
+// letters up to XFD, then digits of a row 1 to 1,048,576. Gives the length of
+// the part before the digits and the row; nothing for any other word.
+std::optional<std::pair<std::size_t, std::uint64_t>> relative_row_ref(std::string_view word) {
+    std::size_t i = word.size() > 0 && word[0] == '$' ? 1 : 0;
+    const std::size_t letters_at = i;
+    std::uint64_t col = 0;
+    while (i < word.size() && is_ascii_letter(word[i])) {
+        col = col * 26 + static_cast<std::uint64_t>((word[i] | 0x20) - 'a' + 1);
+        ++i;
+    }
+    const std::size_t letters = i - letters_at;
+    if (letters == 0 || letters > 3 || col > sheet::kSheetCols) return std::nullopt;
+    const std::size_t digits_at = i;
+    std::uint64_t row = 0;
+    while (i < word.size() && is_ascii_digit(word[i]) && i - digits_at < 8) row = row * 10 + (word[i++] - '0');
+    if (i != word.size() || i == digits_at || row < 1 || row > sheet::kSheetRows) return std::nullopt;
+    return std::pair{digits_at, row};
+}
+
+bool is_plain_number(std::string_view word) {
+    bool point = false;
+    for (char c : word) {
+        if (c == '.' && !point) point = true;
+        else if (!is_ascii_digit(c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool formula_text_is_moved_rows(std::string_view base, std::string_view text, std::int64_t rows) {
+    std::size_t i = 0, j = 0;
+    while (i < base.size()) {
+        const char c = base[i];
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '[' || c == ']') return false;
+        if (c == '"' || c == '\'') {
+            const std::size_t length = quoted_length(base, i);
+            if (length == 0 || base.substr(i, length) != text.substr(j, length)) return false;
+            i += length, j += length;
+            continue;
+        }
+        if (!is_formula_word_char(c)) {
+            if (j >= text.size() || text[j] != c) return false;
+            ++i, ++j;
+            continue;
+        }
+        std::size_t base_end = i, text_end = j;
+        while (base_end < base.size() && is_formula_word_char(base[base_end])) ++base_end;
+        while (text_end < text.size() && is_formula_word_char(text[text_end])) ++text_end;
+        const std::string_view base_word = base.substr(i, base_end - i);
+        const std::string_view text_word = text.substr(j, text_end - j);
+        const char before = i > 0 ? base[i - 1] : ' ';
+        const char after = base_end < base.size() ? base[base_end] : ' ';
+        const bool has_digit = std::any_of(base_word.begin(), base_word.end(), is_ascii_digit);
+        if (!has_digit) {
+            if (base_word != text_word) return false;
+        } else if (is_ascii_digit(base_word[0]) || base_word[0] == '.') {
+            // A number: equal, and not the end of a row range such as 1:3.
+            if (!is_plain_number(base_word) || before == ':' || after == ':' || base_word != text_word) return false;
+        } else {
+            // A reference whose row moves; a word before "(", "!" or "[" is something else.
+            std::size_t next = base_end;
+            while (next < base.size() && base[next] == ' ') ++next;
+            if (after == '!' || after == '[' || (next < base.size() && base[next] == '(')) return false;
+            const auto base_ref = relative_row_ref(base_word);
+            const auto text_ref = relative_row_ref(text_word);
+            if (!base_ref || !text_ref || base_ref->first != text_ref->first) return false;
+            if (base_word.substr(0, base_ref->first) != text_word.substr(0, text_ref->first)) return false;
+            if (base_word[base_ref->first - 1] == '$') return false;  // an absolute row stays put
+            if (static_cast<std::int64_t>(base_ref->second) + rows != static_cast<std::int64_t>(text_ref->second))
+                return false;
+        }
+        i = base_end, j = text_end;
+    }
+    return j == text.size();
+}
+
+namespace {
 
 sheet::CellContent content_of_follower(const sheet::Value& cached, const CellFormula& formula, std::uint32_t row,
                                        std::uint32_t col, std::uint32_t style, WorksheetParseState& state) {
@@ -429,7 +561,7 @@ void read_cell(XmlReader& reader, std::string_view attrs, WorksheetParseState& s
     sheet::CellContent content;
     std::shared_ptr<const sheet::CellPicture> picture;
     if (formula.has_text) {
-        content = content_from_formula_text(scratch.formula, value, formula, row, col, state);
+        content = content_from_formula_text(scratch.formula, value, formula, row, col, state, scratch);
     } else if (formula.shared == SharedMark::Follower) {
         content = content_of_follower(value, formula, row, col, style, state);
     } else {

@@ -53,11 +53,77 @@ TagFind find_sheet_data_start(const std::string& buffer, std::size_t from) {
     return found;
 }
 
+// Pure ASCII text is valid UTF-8 as it stands; checked a word at a time.
+bool is_ascii(std::string_view text) {
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        high |= word;
+    }
+    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+// Position of the first sheetData end tag ("</" and an optional prefix) at or
+// after `from`, with the position just past its ">" (npos while incomplete).
+struct EndTagFind {
+    std::size_t tag_start = std::string::npos;
+    std::size_t after = std::string::npos;
+};
+
+EndTagFind find_sheet_data_end(std::string_view buffer, std::size_t from) {
+    constexpr std::string_view kName = "sheetData";
+    EndTagFind found;
+    std::size_t at = from;
+    while ((at = buffer.find(kName, at)) != std::string_view::npos) {
+        const std::size_t name_end = at + kName.size();
+        if (name_end >= buffer.size()) {
+            found.tag_start = at;  // the name may go on in the next input
+            return found;
+        }
+        std::size_t open = std::string_view::npos;
+        if (is_name_end(buffer[name_end])) {
+            std::size_t back = at;
+            if (back > 0 && buffer[back - 1] == ':') {
+                --back;
+                while (back > 0 && !is_name_end(buffer[back - 1]) && buffer[back - 1] != '<') --back;
+            }
+            if (back >= 2 && buffer[back - 1] == '/' && buffer[back - 2] == '<') open = back - 2;
+        }
+        if (open != std::string_view::npos) {
+            found.tag_start = open;
+            const std::size_t gt = buffer.find('>', name_end);
+            if (gt != std::string_view::npos) found.after = gt + 1;
+            return found;
+        }
+        at = name_end;
+    }
+    return found;
+}
+
+// The first row or cell end tag at or after `from` whose ">" lies at or past
+// `threshold`: the position just past that ">", npos when none is complete yet.
+std::size_t find_cut(std::string_view buffer, std::size_t from, std::size_t threshold) {
+    std::size_t lt = from;
+    while ((lt = buffer.find("</", lt)) != std::string_view::npos) {
+        std::size_t end = lt + 2;
+        while (end < buffer.size() && !is_name_end(buffer[end])) ++end;
+        const std::size_t gt = end < buffer.size() ? buffer.find('>', end) : std::string_view::npos;
+        if (gt == std::string_view::npos) return std::string_view::npos;
+        const std::string_view local = local_of(buffer.substr(lt + 2, end - lt - 2));
+        if ((local == "row" || local == "c") && gt >= threshold) return gt + 1;
+        lt = gt + 1;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 void WorksheetSplitter::emit(std::string text, bool is_rows) {
-    if (utf8_valid_prefix(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) != text.size())
-        text = utf8_lossy(text);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (!is_ascii(text) && utf8_valid_prefix(std::span(bytes, text.size())) != text.size()) text = utf8_lossy(text);
     if (!is_rows) frame_ += text;
     ++pieces_sent_;
     sink_(WorksheetPieceOut{std::move(text), is_rows});
@@ -88,38 +154,48 @@ void WorksheetSplitter::scan_head() {
     emit(std::move(head), false);
 }
 
+// Only two kinds of end tag matter here: the sheetData end anywhere, and a
+// row or cell end whose ">" reaches past the threshold. The search for the
+// first starts where the last left off; the second starts at the last "<"
+// before the threshold, so rows are not looked at tag by tag.
 void WorksheetSplitter::scan_rows() {
-    std::size_t lt = scan_;
-    while ((lt = buffer_.find("</", lt)) != std::string::npos) {
-        std::size_t end = lt + 2;
-        while (end < buffer_.size() && !is_name_end(buffer_[end])) ++end;
-        const std::size_t gt = end < buffer_.size() ? buffer_.find('>', end) : std::string::npos;
-        if (gt == std::string::npos) {
-            scan_ = lt;  // tag not complete yet
-            return;
+    while (phase_ == Phase::Rows) {
+        const std::string_view buffer = buffer_;
+        const EndTagFind data_end = find_sheet_data_end(buffer, scan_);
+        std::size_t cut = std::string::npos;
+        if (buffer.size() > kPieceThresholdBytes) {
+            const std::size_t last_open = buffer.rfind('<', kPieceThresholdBytes - 1);
+            cut = find_cut(buffer, last_open == std::string_view::npos ? 0 : last_open, kPieceThresholdBytes);
         }
-        const std::string_view local = local_of(std::string_view(buffer_.data() + lt + 2, end - lt - 2));
-        if (local == "sheetData") {
-            std::string rows = buffer_.substr(0, lt);
-            buffer_.erase(0, lt);
+        if (data_end.tag_start != std::string::npos && (cut == std::string::npos || data_end.tag_start < cut)) {
+            if (data_end.after == std::string::npos) {
+                scan_ = data_end.tag_start;  // wait for the rest of the tag
+                return;
+            }
+            std::string tail = buffer_.substr(data_end.tag_start);
+            buffer_.resize(data_end.tag_start);
+            std::string rows = std::move(buffer_);
+            buffer_ = std::move(tail);
             scan_ = 0;
             phase_ = Phase::Tail;
             emit(std::move(rows), true);
             return;
         }
-        if ((local == "row" || local == "c") && gt + 1 > kPieceThresholdBytes) {
-            std::string rows = buffer_.substr(0, gt + 1);
-            std::string rest;
-            rest.reserve(std::max(kBufferReserve, buffer_.size() - gt - 1));
-            rest.append(buffer_, gt + 1);
-            buffer_ = std::move(rest);
-            emit(std::move(rows), true);
-            lt = 0;
-            continue;
+        if (cut == std::string::npos) {
+            // "sheetData" may straddle the end of what has arrived.
+            scan_ = buffer_.size() > 16 ? buffer_.size() - 16 : 0;
+            if (data_end.tag_start != std::string::npos) scan_ = std::min(scan_, data_end.tag_start);
+            return;
         }
-        lt = gt + 1;
+        std::string rest;
+        rest.reserve(std::max(kBufferReserve, buffer_.size() - cut));
+        rest.append(buffer_, cut);
+        buffer_.resize(cut);
+        std::string rows = std::move(buffer_);
+        buffer_ = std::move(rest);
+        scan_ = 0;
+        emit(std::move(rows), true);
     }
-    scan_ = buffer_.size() > 1 ? buffer_.size() - 1 : 0;
 }
 
 void WorksheetSplitter::finish() {

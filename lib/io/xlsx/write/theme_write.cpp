@@ -2,18 +2,12 @@
 // twelve scheme colours and the two Latin fonts; the format scheme is fixed.
 #include "io/xlsx/write/theme_write.h"
 
+#include "io/text/value_parsers.h"
 #include "io/xml/xml_escape.h"
 
 namespace zorv::io {
 
 namespace {
-
-std::string hex6(std::uint32_t rgb) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (int shift = 20; shift >= 0; shift -= 4) out += digits[(rgb >> shift) & 0xF];
-    return out;
-}
 
 std::string font_or(std::string_view font, std::string_view fallback) {
     return xml_escape(font.empty() ? fallback : font).to_string();
@@ -49,7 +43,7 @@ std::string write_theme_xml(const sheet::Theme& theme) {
     out += "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"" + name + "\">";
     out += "<a:themeElements><a:clrScheme name=\"" + name + "\">";
     for (int i = 0; i < 12; ++i) {
-        out += std::string("<a:") + names[i] + "><a:srgbClr val=\"" + hex6(theme.colors[i]) + "\"/></a:" + names[i] + ">";
+        out += std::string("<a:") + names[i] + "><a:srgbClr val=\"" + hex_color_text(theme.colors[i]) + "\"/></a:" + names[i] + ">";
     }
     out += "</a:clrScheme><a:fontScheme name=\"" + name + "\">";
     out += "<a:majorFont><a:latin typeface=\"" + font_or(theme.major_font, "Calibri Light") +

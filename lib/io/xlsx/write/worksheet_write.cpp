@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/text/value_parsers.h"
 #include "io/xlsx/write/cell_values_write.h"
 #include "io/xml/xml_escape.h"
 #include "sheet/formula/formula.h"
@@ -26,12 +27,8 @@ namespace {
 
 constexpr float kRowUnitsPerPoint = 22.0f / 15.0f;
 
-std::string color_text(std::uint32_t rgb) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out = "FF";
-    for (int shift = 20; shift >= 0; shift -= 4) out += digits[(rgb >> shift) & 0xF];
-    return out;
-}
+// Opaque ARGB, as SpreadsheetML writes explicit colours.
+std::string color_text(std::uint32_t rgb) { return "FF" + hex_color_text(rgb); }
 
 float column_chars(float units) { return std::min(round2(((units / 1.375f) - 5.0f) / 7.0f), 255.0f); }
 

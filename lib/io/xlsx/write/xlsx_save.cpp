@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "io/xlsx/date_serials.h"
 #include "io/xlsx/write/package_write.h"
 #include "sheet/format/number_format.h"
 #include "sheet/formula/formula.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr std::size_t kMaxSheetNameChars = 31;
 constexpr std::string_view kForbiddenChars = "[]:*?/\\";
-// Days between the 1900 and the 1904 date systems.
-constexpr double k1904Shift = 1462.0;
 
 std::string_view trim_apostrophes(std::string_view text) {
     while (!text.empty() && text.front() == '\'') text.remove_prefix(1);
@@ -45,30 +44,6 @@ std::string repaired_name(std::string_view name, std::uint32_t position, const s
         std::string candidate = std::string(head) + suffix;
         const std::string lower = sheet::to_lower_unicode(candidate);
         if (std::find(taken.begin(), taken.end(), lower) == taken.end()) return candidate;
-    }
-}
-
-bool format_shows_date(const sheet::NumberFormat& format) {
-    return std::any_of(format.sections.begin(), format.sections.end(),
-                       [](const sheet::FormatSection& section) { return section.date; });
-}
-
-// Moves every number shown as a date or time by `days`: constants, cached
-// formula results and spilled values.
-void shift_date_serials(sheet::Workbook& workbook, double days) {
-    for (auto& sheet : workbook.sheets) {
-        for (auto& column : sheet.columns) {
-            for (auto& [number, block] : column.blocks) {
-                for (auto& entry : block.entries) {
-                    if (!format_shows_date(sheet::style_table_format(workbook.styles, entry.style))) continue;
-                    sheet::Value* value = nullptr;
-                    if (auto* constant = std::get_if<sheet::Value>(&entry.content)) value = constant;
-                    if (auto* formula = std::get_if<sheet::FormulaContent>(&entry.content)) value = &formula->cached;
-                    if (auto* spilled = std::get_if<sheet::SpilledContent>(&entry.content)) value = &spilled->value;
-                    if (value && value->is_number()) *value = sheet::Value::number(value->as_number() + days);
-                }
-            }
-        }
     }
 }
 
@@ -156,7 +131,7 @@ Result<Bytes> write_xlsx(const sheet::Workbook& workbook, bool macro_enabled, bo
         const auto applied = sheet::workbook_apply_action(copy, sheet::RenameSheet{rename.name, rename.sheet});
         if (!applied) rename_sheet_in_place(copy, rename.sheet, rename.name);
     }
-    if (date1904) shift_date_serials(copy, -k1904Shift);
+    if (date1904) shift_date_serials(copy, -k1904ShiftDays);
     return write_xlsx_parts(copy, macro_enabled, template_file);
 }
 
