@@ -3,6 +3,8 @@
 #include "app/instance/instance.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -192,6 +194,12 @@ TEST(InstanceStart, ReplacesAStaleFileAndDefersToALiveWindow) {
     EXPECT_FALSE(start_instance_listener(file, second));  // the first window answers
     EXPECT_EQ(read_endpoint_file(file)->token, first->token);
 
+    // The probe's connection is served on a detached thread: let it finish
+    // before the test's objects go away (the accept loop itself holds one slot).
+    {
+        std::unique_lock lock(first->slots_mutex);
+        first->slot_freed.wait_for(lock, std::chrono::seconds(10), [&] { return first->connections <= 1; });
+    }
     remove_instance_file();
     EXPECT_FALSE(fs::exists(file));
 }
