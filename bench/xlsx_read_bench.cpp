@@ -1,7 +1,9 @@
 // Reading a 100,000-row x 10-column workbook (numbers, shared strings, simple
-// formulas) with read_xlsx. The package is made once, by our XLSX writer when
-// it can, else by a small generator here. With ZORV_XLSX_BENCH_OUT set, the
-// package is also written to that path (bench/xlsx_vs_libreoffice.sh uses it).
+// formulas) with read_xlsx, and its stages alone: the worksheet part, the
+// reading thread's inflating and cutting, the recalculation on load. The
+// package is made once, by our XLSX writer when it can, else by a small
+// generator here. With ZORV_XLSX_BENCH_OUT set, the package is also written to
+// that path (bench/xlsx_vs_libreoffice.sh uses it).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -11,6 +11,7 @@
 #include "io/probe/detect.h"
 #include "io/save.h"
 #include "sheet/formula/unicode_classes.h"
+#include "sheet/value/ascii_text.h"
 #include "sheet/value/unicode.h"
 #include "sheet/workbook/names.h"
 
@@ -19,12 +20,6 @@ namespace zorv::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return out;
-}
 
 // Decimal digits after an optional "+", no blanks, without overflow.
 std::optional<std::uint64_t> parse_plain_count(std::string_view text) {
@@ -59,9 +54,25 @@ bool is_file_name_forbidden(char32_t c) {
 
 std::string_view trim_blanks(std::string_view text) { return sheet::trim_white_space(text); }
 
+// The text with each character a file name cannot hold replaced by "_".
+std::string forbidden_replaced(std::string_view text) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t len = 1;
+        const char32_t c = sheet::utf8_decode_at(text, pos, len);
+        if (is_file_name_forbidden(c))
+            out += '_';
+        else
+            out.append(text.substr(pos, len));
+        pos += len;
+    }
+    return out;
+}
+
 bool is_device_name(std::string_view stem) {
     static const std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
-    const std::string upper = ascii_upper(trim_blanks(stem));
+    const std::string upper = sheet::ascii_uppered(trim_blanks(stem));
     if (std::find(plain.begin(), plain.end(), upper) != plain.end()) return true;
     if (upper == "CONIN$" || upper == "CONOUT$") return true;
     for (std::string_view prefix : {std::string_view("COM"), std::string_view("LPT")}) {
@@ -79,17 +90,7 @@ bool is_device_name(std::string_view stem) {
 std::string sanitize_file_name(std::string_view name, std::string_view fallback) {
     const std::size_t slash = name.find_last_of("/\\");
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    std::string cleaned;
-    std::size_t pos = 0;
-    while (pos < name.size()) {
-        std::size_t len = 1;
-        const char32_t c = sheet::utf8_decode_at(name, pos, len);
-        if (is_file_name_forbidden(c))
-            cleaned += '_';
-        else
-            cleaned.append(name.substr(pos, len));
-        pos += len;
-    }
+    const std::string cleaned = forbidden_replaced(name);
     std::string trimmed(trim_blanks(cleaned));
     if (trimmed.find_first_not_of('.') == std::string::npos) return std::string(fallback);
     while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.pop_back();
@@ -217,17 +218,7 @@ std::string file_stem_or_out(std::string_view path) {
 }
 
 std::string safe_file_stem(std::string_view text) {
-    std::string replaced;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t len = 1;
-        const char32_t c = sheet::utf8_decode_at(text, pos, len);
-        if (is_file_name_forbidden(c))
-            replaced += '_';
-        else
-            replaced.append(text.substr(pos, len));
-        pos += len;
-    }
+    const std::string replaced = forbidden_replaced(text);
     std::string_view trimmed = trim_blanks(replaced);
     while (!trimmed.empty() && trimmed.front() == '.') trimmed.remove_prefix(1);
     while (!trimmed.empty() && trimmed.back() == '.') trimmed.remove_suffix(1);

@@ -163,6 +163,9 @@ std::optional<CryptoBytes> encrypt_ooxml_package(ByteView package, std::string_v
 
     // The names are fixed and valid, so the compound-file layer cannot refuse them.
     CfbWriter writer;
+    // 512-byte sectors: some readers (LibreOffice among them) accept no other
+    // compound-file version, and every reader accepts this one.
+    writer.major_version = 3;
     const std::string ds = "/\x06" "DataSpaces";
     (void)cfb_create_storage(writer, ds);
     (void)cfb_create_storage(writer, ds + "/DataSpaceInfo");

@@ -307,24 +307,8 @@ CfbBytes lo_plain_workbook() { return read_fixture("lo_plain.xlsx"); }
 TEST(CompoundFile, EncryptedPackagesKeepTheLayoutRules) {
     const auto encrypted = encrypt_ooxml_package(lo_plain_workbook(), "Secret123");
     ASSERT_TRUE(encrypted.has_value());
-    EXPECT_EQ((*encrypted)[0x1A], 4);
+    EXPECT_EQ((*encrypted)[0x1A], 3);  // 512-byte sectors, readable everywhere
     expect_valid_layout(*encrypted);
-}
-
-// Copies every storage and stream of an opened file into a writer.
-void copy_tree(const CompoundFile& file, const std::string& path, CfbWriter& writer) {
-    const auto entries = cfb_list_storage(file, path);
-    ASSERT_TRUE(entries.ok()) << path << ": " << entries.message();
-    for (const CfbEntry& entry : *entries) {
-        if (entry.kind == CfbEntryKind::Storage) {
-            ASSERT_TRUE(cfb_create_storage(writer, entry.path).ok()) << entry.path;
-            copy_tree(file, entry.path, writer);
-        } else {
-            const auto data = cfb_read_stream(file, entry.path);
-            ASSERT_TRUE(data.ok()) << entry.path << ": " << data.message();
-            ASSERT_TRUE(cfb_write_stream(writer, entry.path, *data).ok()) << entry.path;
-        }
-    }
 }
 
 std::string run_libreoffice(const std::filesystem::path& file, const test_support::TempDir& dir) {
@@ -348,20 +332,12 @@ TEST(CompoundFile, LibreOfficeOpensOurEncryptedWorkbook) {
         GTEST_SKIP() << "LibreOffice with Python-UNO is not installed";
     const auto encrypted = encrypt_ooxml_package(lo_plain_workbook(), "Secret123");
     ASSERT_TRUE(encrypted.has_value());
-    const auto file = cfb_open(*encrypted);
-    ASSERT_TRUE(file.ok()) << file.message();
-    CfbWriter writer;
-    writer.major_version = 3;
-    copy_tree(*file, "/", writer);
-    const auto finished = cfb_finish(writer);
-    ASSERT_TRUE(finished.ok()) << finished.message();
-    const CfbBytes& version3 = *finished;
-    expect_valid_layout(version3);
+    expect_valid_layout(*encrypted);
 
     test_support::TempDir dir("zorv-cfb-lo");
-    std::ofstream(dir / "v3.xlsx", std::ios::binary).write(reinterpret_cast<const char*>(version3.data()),
-                                                         static_cast<std::streamsize>(version3.size()));
-    EXPECT_EQ(run_libreoffice(dir / "v3.xlsx", dir), "Zorvalen 42.0");
+    std::ofstream(dir / "ours.xlsx", std::ios::binary).write(reinterpret_cast<const char*>(encrypted->data()),
+                                                           static_cast<std::streamsize>(encrypted->size()));
+    EXPECT_EQ(run_libreoffice(dir / "ours.xlsx", dir), "Zorvalen 42.0");
 }
 
 TEST(CompoundFile, WriterRefusesBadNamesAndMissingParents) {

@@ -119,7 +119,7 @@ TEST(OoxmlCrypto, WrittenLayout) {
 
     const auto container = cfb_open(file);
     ASSERT_TRUE(container.ok());
-    EXPECT_EQ(container->sector_size, 4096u);
+    EXPECT_EQ(container->sector_size, 512u);
     const CryptoBytes map = stream_of(file, "/\x06" "DataSpaces/DataSpaceMap");
     ASSERT_EQ(map.size(), 112u);
     EXPECT_EQ(map[8], 104);
