@@ -6,7 +6,6 @@
 #include "io/package/relationships.h"
 #include "io/text/lower_case.h"
 #include "io/text/utf8.h"
-#include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
 
@@ -27,16 +26,6 @@ bool written_by_system(std::string_view name) {
     for (std::string_view prefix : kPrefixes)
         if (lower.starts_with(prefix)) return true;
     return lower.find("vbaproject") != std::string::npos || lower.find("vbadata") != std::string::npos;
-}
-
-const ZipEntry* find_entry(const ZipArchive& archive, std::string_view name) {
-    while (name.starts_with("/")) name.remove_prefix(1);
-    auto found = archive.exact_index.find(std::string(name));
-    if (found == archive.exact_index.end()) {
-        found = archive.lower_index.find(sheet::ascii_lowered(name));
-        if (found == archive.lower_index.end()) return nullptr;
-    }
-    return &archive.entries[found->second];
 }
 
 bool is_kept(const KeptParts& parts, std::string_view name) {
@@ -66,7 +55,7 @@ bool keep_walk(const ZipArchive& archive, const ContentTypes& types, std::string
         const ZipEntry* entry = nullptr;
         if (kept_names.count(requested)) {
             result = true;
-        } else if (written_by_system(requested) || !(entry = find_entry(archive, requested))) {
+        } else if (written_by_system(requested) || !(entry = zip_find_entry(archive, requested))) {
             result = false;
         } else if (visited.insert(entry->name).second) {
             const std::string stored = entry->name;

@@ -246,15 +246,23 @@ Result<ZipArchive> zip_read_archive(std::span<const std::uint8_t> bytes) {
     return archive;
 }
 
-Result<LocatedEntry> zip_locate_entry(const ZipArchive& archive, std::string_view name) {
+const ZipEntry* zip_find_entry(const ZipArchive& archive, std::string_view name) {
     while (!name.empty() && name.front() == '/') name.remove_prefix(1);
     auto found = archive.exact_index.find(std::string(name));
     if (found == archive.exact_index.end()) {
         found = archive.lower_index.find(sheet::ascii_lowered(name));
-        if (found == archive.lower_index.end())
-            return make_error("missing part '" + std::string(name) + "' in package");
+        if (found == archive.lower_index.end()) return nullptr;
     }
-    const ZipEntry& entry = archive.entries[found->second];
+    return &archive.entries[found->second];
+}
+
+Result<LocatedEntry> zip_locate_entry(const ZipArchive& archive, std::string_view name) {
+    const ZipEntry* found = zip_find_entry(archive, name);
+    if (found == nullptr) {
+        while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+        return make_error("missing part '" + std::string(name) + "' in package");
+    }
+    const ZipEntry& entry = *found;
     const std::span<const std::uint8_t> b = archive.bytes;
     const std::uint64_t len = b.size();
     const std::uint64_t at = entry.local_header_offset;

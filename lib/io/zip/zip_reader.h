@@ -59,6 +59,9 @@ struct LocatedEntry {
 };
 
 Result<ZipArchive> zip_read_archive(std::span<const std::uint8_t> bytes);
+// The entry of a part name (leading "/" ignored): the exact name first, else the
+// first whose name matches in ASCII lower case; nothing when the package has none.
+const ZipEntry* zip_find_entry(const ZipArchive& archive, std::string_view name);
 Result<LocatedEntry> zip_locate_entry(const ZipArchive& archive, std::string_view name);
 Result<Bytes> zip_read_entry(const ZipArchive& archive, std::string_view name);
 // UTF-8 text of a part, byte-order mark removed, invalid sequences as U+FFFD.

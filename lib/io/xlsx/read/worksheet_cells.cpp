@@ -204,7 +204,9 @@ std::optional<sheet::FormulaExpr> formula_tree(std::string_view text, std::uint3
     if (col < scratch.formulas_by_col.size()) {
         ColumnFormula& last = scratch.formulas_by_col[col];
         const std::int64_t rows = std::int64_t{row} - last.row;
-        if (last.expr && formula_text_is_moved_rows(last.text, text, rows)) {
+        // Texts beyond the parser's length limit still go to the parser, which refuses them.
+        const bool within_limit = text.size() <= sheet::kMaxFormulaBytes;
+        if (last.expr && within_limit && formula_text_is_moved_rows(last.text, text, rows)) {
             sheet::FormulaExpr moved = *last.expr;
             sheet::ref_shift(moved, rows, 0);
             return moved;

@@ -15,6 +15,7 @@
 #include "io/xlsx/write/cell_values_write.h"
 #include "io/xml/xml_escape.h"
 #include "sheet/formula/formula.h"
+#include "sheet/formula/implicit_intersection.h"
 #include "sheet/formula/printer.h"
 #include "sheet/style/rich_text.h"
 
@@ -291,6 +292,12 @@ void write_formula_cell(std::string& out, CellContext& context, std::uint32_t ro
         out += xml_escape(text).str();
         out += "</f>";
         context.wrote_dynamic_array = true;
+    } else if (sheet::expr_needs_array_eval(expr, sheet::ArgMode::SingleValue)) {
+        // Other programs would intersect a range here; as an array formula over
+        // its own cell they evaluate it the way we do.
+        out += "><f t=\"array\" ref=\"" + sheet::range_ref_a1(sheet::CellRange::cell(row, col)) + "\">";
+        out += xml_escape(text).str();
+        out += "</f>";
     } else {
         out += "><f>";
         out += xml_escape(text).str();
