@@ -158,6 +158,16 @@ void dependents_of(const DependencyGraph& graph, SheetCell cell, std::vector<She
 
 DependencyGraph dependency_graph_build(std::span<const SheetCell> cells, const FormulaPrecedents& precedents) {
     DependencyGraph graph;
+    // Sized up front: growing node-based maps of a million entries rehashes
+    // them many times over.
+    std::size_t cell_refs = 0;
+    std::size_t area_refs = 0;
+    for (const PrecedentLists& lists : precedents.chunks) {
+        for (const PrecedentRef& ref : lists.refs) (ref.kind == PrecedentKind::Cell ? cell_refs : area_refs) += 1;
+    }
+    graph.cell_dependents.reserve(cell_refs);
+    graph.areas.reserve(area_refs);
+    if (area_refs != 0) graph.areas_by_dependent.reserve(std::min(area_refs, cells.size()));
     for (std::size_t i = 0; i < cells.size(); ++i) {
         dependency_graph_add(graph, cells[i], precedent_slice(precedents, i));
     }

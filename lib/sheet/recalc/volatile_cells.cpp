@@ -1,6 +1,11 @@
 // Which formula cells are volatile (computed after every edit: they call a
 // volatile function directly, through one defined name, or as a volatile
 // macro function) and which call SUBTOTAL or AGGREGATE.
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
 #include "sheet/recalc/dependencies.h"
 #include "sheet/workbook/formula_calls.h"
 #include "sheet/workbook/names.h"
@@ -39,9 +44,17 @@ bool formula_is_volatile(const Workbook& workbook, std::uint32_t sheet, const Fo
            (workbook.macro_functions && macros_make_volatile(workbook, expr));
 }
 
-void classify_volatile_cells(Workbook& workbook, std::span<const SheetCell> cells) {
-    CellPosSet volatile_cells;
-    CellPosSet subtotal_cells;
+namespace {
+
+// The volatile and SUBTOTAL/AGGREGATE cells of one run of the cell list.
+struct ClassifiedRun {
+    std::vector<SheetCell> volatile_cells;
+    std::vector<SheetCell> subtotal_cells;
+};
+
+// Classifies a run of cells. Cells sharing one expression on one sheet (a
+// filled block) get the answer of the first of them without another walk.
+void classify_run(const Workbook& workbook, std::span<const SheetCell> cells, ClassifiedRun& out) {
     const FormulaExpr* previous_expr = nullptr;
     std::uint32_t previous_sheet = 0;
     bool is_volatile = false;
@@ -58,8 +71,55 @@ void classify_volatile_cells(Workbook& workbook, std::span<const SheetCell> cell
             previous_expr = expr;
             previous_sheet = cell.sheet;
         }
-        if (is_volatile) volatile_cells.insert(cell);
-        if (is_subtotal) subtotal_cells.insert(cell);
+        if (is_volatile) out.volatile_cells.push_back(cell);
+        if (is_subtotal) out.subtotal_cells.push_back(cell);
+    }
+}
+
+}  // namespace
+
+void classify_volatile_cells(Workbook& workbook, std::span<const SheetCell> cells) {
+    // Macro functions answer on the calling thread only; otherwise large lists
+    // are split over threads, which only read the workbook.
+    const bool parallel = cells.size() >= kParallelPrecedentCells && !workbook.macro_functions;
+    const unsigned threads = parallel ? std::min(std::max(1u, std::thread::hardware_concurrency()), kPrecedentThreads) : 1;
+    std::vector<ClassifiedRun> runs(threads);
+    const std::size_t run_size = (cells.size() + threads - 1) / threads;
+    if (threads == 1) {
+        classify_run(workbook, cells, runs[0]);
+    } else {
+        std::vector<std::exception_ptr> failures(threads);
+        {
+            std::vector<std::jthread> workers;
+            for (unsigned t = 0; t < threads; ++t) {
+                const std::size_t begin = std::min(cells.size(), t * run_size);
+                const std::size_t end = std::min(cells.size(), begin + run_size);
+                workers.emplace_back([&, t, begin, end] {
+                    try {
+                        classify_run(workbook, cells.subspan(begin, end - begin), runs[t]);
+                    } catch (...) {
+                        failures[t] = std::current_exception();
+                    }
+                });
+            }
+        }
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) std::rethrow_exception(failure);
+        }
+    }
+    std::size_t volatile_count = 0;
+    std::size_t subtotal_count = 0;
+    for (const ClassifiedRun& run : runs) {
+        volatile_count += run.volatile_cells.size();
+        subtotal_count += run.subtotal_cells.size();
+    }
+    CellPosSet volatile_cells;
+    CellPosSet subtotal_cells;
+    volatile_cells.reserve(volatile_count);
+    subtotal_cells.reserve(subtotal_count);
+    for (const ClassifiedRun& run : runs) {
+        volatile_cells.insert(run.volatile_cells.begin(), run.volatile_cells.end());
+        subtotal_cells.insert(run.subtotal_cells.begin(), run.subtotal_cells.end());
     }
     workbook.volatile_cells = std::move(volatile_cells);
     workbook.subtotal_cells = std::move(subtotal_cells);

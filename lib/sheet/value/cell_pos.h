@@ -32,6 +32,30 @@ using CellPosSet = std::unordered_set<CellPos, CellPosHash>;
 template <typename V>
 using CellPosMap = std::unordered_map<CellPos, V, CellPosHash>;
 
+// A grow-only set of positions in one flat open-addressing table: for the
+// large walks (a million cells) where node-based sets spend most of the time
+// allocating.
+class FlatCellPosSet {
+public:
+    explicit FlatCellPosSet(std::size_t expected = 0);
+    // Adds the position; false when it was already present.
+    bool insert(const CellPos& pos);
+    bool contains(const CellPos& pos) const;
+    std::size_t size() const { return size_; }
+
+private:
+    struct Slot {
+        CellPos pos;
+        bool used = false;
+    };
+    void rehash(std::size_t expected);
+    std::size_t probe(const CellPos& pos) const;
+
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+    unsigned shift_ = 0;
+};
+
 // Storage order: sheet, then column, then row, ascending.
 bool cell_pos_storage_less(const CellPos& a, const CellPos& b);
 // Sorts positions in storage order (insertion sort for short runs).

@@ -11,6 +11,7 @@
 
 #include "io/package/relationships.h"
 #include "io/xlsx/common/number_formats.h"
+#include "io/xlsx/date_serials.h"
 #include "io/xlsx/read/checkbox_dxf.h"
 #include "io/xlsx/read/external_links.h"
 #include "io/xlsx/read/parallel_read.h"
@@ -54,25 +55,6 @@ void apply_array_ranges(sheet::Sheet& sheet, const WorksheetParseState& state) {
         extra.array_extent = sheet::ArrayExtent{range.last_row - range.first_row + 1, range.last_col - range.first_col + 1};
         sheet::cell_entry_set_extra(*anchor, std::move(extra));
     }
-}
-
-// The model holds 1900-system serials; a 1904-system file's date and time
-// values (numbers under a date format) move by the 1,462 days between the two.
-void shift_1904_date_serials(sheet::Workbook& workbook) {
-    constexpr double k1904Offset = 1462;
-    std::vector<bool> is_date(workbook.styles.styles.size());
-    for (std::size_t i = 0; i < is_date.size(); ++i)
-        for (const auto& section : sheet::style_table_format(workbook.styles, static_cast<std::uint32_t>(i)).sections)
-            if (section.date) is_date[i] = true;
-    for (sheet::Sheet& sheet : workbook.sheets)
-        for (sheet::Column& column : sheet.columns)
-            for (auto& [number, block] : column.blocks)
-                for (sheet::CellEntry& entry : block.entries) {
-                    if (entry.style >= is_date.size() || !is_date[entry.style]) continue;
-                    sheet::Value* value = std::get_if<sheet::Value>(&entry.content);
-                    if (auto* formula = std::get_if<sheet::FormulaContent>(&entry.content)) value = &formula->cached;
-                    if (value && value->is_number()) *value = sheet::Value::number(value->as_number() + k1904Offset);
-                }
 }
 
 std::vector<SheetReadResult> read_worksheets(const ZipArchive& archive, const std::vector<XlsxSheetEntry>& entries,
@@ -158,7 +140,7 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i < results.size(); ++i)
         if (!results[i].is_error) apply_array_ranges(workbook.sheets[i], results[i].state);
     install_defined_names(workbook, part.names);
-    if (workbook.calc_options.date1904) shift_1904_date_serials(workbook);
+    if (workbook.calc_options.date1904) shift_date_serials(workbook, k1904ShiftDays);
     workbook.properties.flag = part.read_only_recommended;
     sheet::workbook_recalc(workbook);
     workbook.modified = false;

@@ -3,24 +3,16 @@
 #include "io/xlsx/read/workbook_part.h"
 
 #include <set>
-#include <unicode/unistr.h>
 
 #include "io/package/relationships.h"
 #include "io/xlsx/common/reader_routines.h"
+#include "io/text/lower_case.h"
 #include "io/xml/xml_reader.h"
 #include "sheet/formula/parser.h"
 
 namespace zorv::io {
 
 namespace {
-
-std::string unicode_lower(std::string_view text) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-        .toLower()
-        .toUTF8String(out);
-    return out;
-}
 
 std::optional<std::string_view> attr_view(std::string_view attrs, std::string_view wanted, std::string& store) {
     auto value = xml_attr(attrs, wanted);
@@ -114,7 +106,7 @@ Result<WorkbookPartRead> read_workbook_part(std::string_view text,
             auto target = rel_targets.find(id);
             if (id.empty() || target == rel_targets.end()) continue;
             entry.part = resolve_part_target("xl", target->second);
-            if (!seen.insert(unicode_lower(entry.name)).second) continue;
+            if (!seen.insert(unicode_lowered(entry.name)).second) continue;
             if (!seen.insert(entry.part).second) continue;
             out.sheets.push_back(std::move(entry));
         }
