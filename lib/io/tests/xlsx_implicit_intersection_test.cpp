@@ -3,8 +3,11 @@
 // them, and come back unchanged.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "io/tests/support/sheet_cells.h"
 #include "io/xlsx/read/read_xlsx.h"
@@ -82,6 +85,33 @@ TEST(XlsxImplicitIntersection, ArrayNeedingFormulasAreWrittenAsOneCellArrays) {
     EXPECT_EQ(sheet::sheet_value_ref(got, 1, 1), Value::number(2));
     EXPECT_EQ(sheet::sheet_value_ref(got, 2, 1), Value::number(6));
     EXPECT_EQ(sheet::sheet_value_ref(got, 5, 1), Value::number(5));
+}
+
+TEST(XlsxImplicitIntersection, PlainFormulasFromOtherProgramsIntersect) {
+    // openpyxl writes =A1:A3*2 in B2 as a plain formula, as older programs did.
+    std::ifstream in(std::string(ZORV_FIXTURES) + "/xlsx/implicit_intersection.xlsx", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    auto read = read_xlsx(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    const sheet::Sheet& data = read->sheets[0];
+    EXPECT_EQ(formula_at(data, "B2"), "=@A1:A3*2");
+    EXPECT_EQ(formula_at(data, "B3"), "=SUM(A1:A3)");
+    EXPECT_EQ(sheet::sheet_value_ref(data, 1, 1), Value::number(4));  // A2*2
+    EXPECT_EQ(sheet::sheet_value_ref(data, 2, 1), Value::number(6));
+    // Nothing spills out of B2 into B3 or below.
+    EXPECT_TRUE(read->spill_map.empty());
+    EXPECT_EQ(cell_at(data, "B4"), nullptr);
+
+    // Written again, the formula stays plain and keeps its meaning elsewhere.
+    auto again = write_xlsx(*read, false, false);
+    ASSERT_TRUE(again.ok());
+    auto archive = zip_read_archive(*again);
+    ASSERT_TRUE(archive.ok());
+    auto xml = zip_read_text(*archive, "xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(xml.ok());
+    EXPECT_NE(xml->find("<f>_xlfn.SINGLE(A1:A3)*2</f>"), std::string::npos) << *xml;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "io/xlsx/read/rich_text_read.h"
 #include "sheet/addr/addr.h"
 #include "sheet/formula/formula.h"
+#include "sheet/formula/implicit_intersection.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/tokenizer.h"
 #include "sheet/workbook/cell_helpers.h"
@@ -270,8 +271,11 @@ sheet::CellContent content_from_formula_text(std::string_view text, const sheet:
             }
         }
     }
-    // The implicit-intersection rewrite of ordinary formulas waits for the
-    // formula layer to offer it; the tree is kept as written.
+    // Plain formulas from files mean implicit intersection where one value is
+    // wanted; array formulas and formulas taken out of another program's
+    // compatibility wrapper are kept as written.
+    if (!wrapped && !formula.array_mark)
+        expr = sheet::expr_implicit_intersect(std::move(expr), sheet::ArgMode::SingleValue);
     auto shared = std::make_shared<const sheet::FormulaExpr>(std::move(expr));
     if (formula.shared == SharedMark::Master) {
         const std::uint64_t cost = text.size() > 256 ? text.size() - 256 : 0;
