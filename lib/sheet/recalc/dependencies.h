@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sheet/value/cell_pos.h"
@@ -92,6 +93,43 @@ struct CellDependents {
     std::vector<SheetCell> more;  // empty: `first` is the only dependent
 };
 
+// The graph's index from a precedent cell to its dependents: one flat
+// open-addressing table (at most half full, deletion by backward shift).
+// Runs of 16 consecutive rows of a column hash to consecutive slots, so the
+// walks along filled blocks that recalculation makes stay in cache.
+class CellDependentsMap {
+public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    bool contains(const SheetCell& key) const { return find(key) != nullptr; }
+    // Null when the cell has no dependents.
+    const CellDependents* find(const SheetCell& key) const;
+    CellDependents* find(const SheetCell& key);
+    // The entry of a present key; checked (std::out_of_range) like the standard maps.
+    const CellDependents& at(const SheetCell& key) const;
+    // Adds `value` under `key` unless present; the entry and whether it was added.
+    std::pair<CellDependents*, bool> try_emplace(const SheetCell& key, CellDependents value);
+    // Removes the key; false when it was absent.
+    bool erase(const SheetCell& key);
+    // Makes room for `count` keys without further growth.
+    void reserve(std::size_t count);
+
+private:
+    struct Slot {
+        SheetCell key;
+        bool used = false;
+        CellDependents value;
+    };
+    std::size_t home(const SheetCell& key) const;
+    // The slot holding `key`, or the free slot where it would go.
+    std::size_t probe(const SheetCell& key) const;
+    void rebuild(std::size_t capacity);
+
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+    unsigned shift_ = 64;
+};
+
 struct SheetColumn {
     std::uint32_t sheet = 0;
     std::uint32_t col = 0;
@@ -108,7 +146,7 @@ struct DependencyGraph {
     std::vector<AreaDependency> areas;
     std::vector<std::uint32_t> free_ids;
     std::vector<std::uint32_t> wide_areas;
-    CellPosMap<CellDependents> cell_dependents;
+    CellDependentsMap cell_dependents;
     std::unordered_map<SheetColumn, std::vector<std::uint32_t>, SheetColumnHash> column_areas;
     CellPosMap<std::vector<std::uint32_t>> areas_by_dependent;
 };

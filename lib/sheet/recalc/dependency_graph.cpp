@@ -21,20 +21,23 @@ bool area_contains(const AreaDependency& area, const SheetCell& cell) {
 }
 
 void add_cell_dependent(DependencyGraph& graph, const SheetCell& precedent, const SheetCell& dependent) {
-    auto [it, inserted] = graph.cell_dependents.try_emplace(precedent, CellDependents{dependent, {}});
+    auto [found, inserted] = graph.cell_dependents.try_emplace(precedent, CellDependents{dependent, {}});
     if (inserted) return;
-    CellDependents& entry = it->second;
-    if (entry.more.empty()) entry.more.push_back(entry.first);
+    CellDependents& entry = *found;
+    if (entry.more.empty()) {
+        // Room for a few at once: a filled block's precedents often have several dependents.
+        entry.more.reserve(4);
+        entry.more.push_back(entry.first);
+    }
     entry.more.push_back(dependent);
 }
 
 void remove_cell_dependent(DependencyGraph& graph, const SheetCell& precedent, const SheetCell& dependent) {
-    if (graph.cell_dependents.empty()) return;
-    auto it = graph.cell_dependents.find(precedent);
-    if (it == graph.cell_dependents.end()) return;
-    CellDependents& entry = it->second;
+    CellDependents* found_entry = graph.cell_dependents.find(precedent);
+    if (!found_entry) return;
+    CellDependents& entry = *found_entry;
     if (entry.more.empty()) {
-        if (entry.first == dependent) graph.cell_dependents.erase(it);
+        if (entry.first == dependent) graph.cell_dependents.erase(precedent);
         return;
     }
     auto found = std::find(entry.more.begin(), entry.more.end(), dependent);
@@ -45,7 +48,7 @@ void remove_cell_dependent(DependencyGraph& graph, const SheetCell& precedent, c
         entry.first = entry.more.front();
         entry.more.clear();
     } else if (entry.more.empty()) {
-        graph.cell_dependents.erase(it);
+        graph.cell_dependents.erase(precedent);
     } else {
         entry.first = entry.more.front();
     }
@@ -133,14 +136,11 @@ void dependency_graph_remove(DependencyGraph& graph, SheetCell dependent,
 }
 
 void dependents_of(const DependencyGraph& graph, SheetCell cell, std::vector<SheetCell>& out) {
-    if (!graph.cell_dependents.empty()) {
-        auto it = graph.cell_dependents.find(cell);
-        if (it != graph.cell_dependents.end()) {
-            if (it->second.more.empty()) {
-                out.push_back(it->second.first);
-            } else {
-                out.insert(out.end(), it->second.more.begin(), it->second.more.end());
-            }
+    if (const CellDependents* entry = graph.cell_dependents.find(cell)) {
+        if (entry->more.empty()) {
+            out.push_back(entry->first);
+        } else {
+            out.insert(out.end(), entry->more.begin(), entry->more.end());
         }
     }
     if (!graph.column_areas.empty()) {
@@ -165,7 +165,7 @@ DependencyGraph dependency_graph_build(std::span<const SheetCell> cells, const F
     for (const PrecedentLists& lists : precedents.chunks) {
         for (const PrecedentRef& ref : lists.refs) (ref.kind == PrecedentKind::Cell ? cell_refs : area_refs) += 1;
     }
-    graph.cell_dependents.reserve(cell_refs);
+    graph.cell_dependents.reserve(std::min(cell_refs, cells.size()));
     graph.areas.reserve(area_refs);
     if (area_refs != 0) graph.areas_by_dependent.reserve(std::min(area_refs, cells.size()));
     for (std::size_t i = 0; i < cells.size(); ++i) {

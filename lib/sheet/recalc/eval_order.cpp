@@ -42,47 +42,89 @@ struct AreaKeyHash {
     }
 };
 
-// The pass's map from cell to its index in the input list: open addressing
-// in one flat table, since a pass may list a million cells and is looked up
-// once per precedent.
+// The pass's map from cell to its index in the input list, looked up once
+// per precedent of a list that may hold a million cells. A list in storage
+// order (the usual case) is indexed by pages of 64 rows of one column, each
+// the run of the list it covers: filled blocks make few pages and lookups
+// along a column stay in cache. Any other list gets one open-addressing
+// table of cells.
 class CellIndex {
 public:
-    explicit CellIndex(std::size_t count) {
+    explicit CellIndex(std::span<const SheetCell> cells) : cells_(cells) {
+        sorted_ = std::is_sorted(cells.begin(), cells.end(), cell_pos_storage_less);
+        std::size_t entries = cells.size();
+        if (sorted_) {
+            entries = 0;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (i == 0 || !(page_key(cells[i]) == page_key(cells[i - 1]))) ++entries;
+            }
+        }
         std::size_t capacity = 16;
-        while (capacity < count * 2) capacity <<= 1;
+        while (capacity < entries * 2) capacity <<= 1;
         slots_.resize(capacity);
         shift_ = 64 - static_cast<unsigned>(std::countr_zero(capacity));
+        const std::uint32_t n = static_cast<std::uint32_t>(cells.size());
+        if (!sorted_) {
+            for (std::uint32_t i = 0; i < n; ++i) set(cells[i], i, i + 1);
+            return;
+        }
+        for (std::uint32_t begin = 0; begin < n;) {
+            const SheetCell key = page_key(cells[begin]);
+            std::uint32_t end = begin + 1;
+            while (end < n && page_key(cells[end]) == key) ++end;
+            set(key, begin, end);
+            begin = end;
+        }
     }
 
-    // Sets the cell's index; a cell listed twice keeps the later index.
-    void set(const SheetCell& cell, std::uint32_t index) {
-        Slot& slot = slots_[probe(cell)];
-        slot.cell = cell;
-        slot.index = index;
-        slot.used = true;
-    }
-
+    // A cell listed twice gives its later index.
     std::optional<std::uint32_t> find(const SheetCell& cell) const {
-        const Slot& slot = slots_[probe(cell)];
+        if (!sorted_) {
+            const Slot& slot = slots_[probe(cell)];
+            if (!slot.used) return std::nullopt;
+            return slot.begin;
+        }
+        const Slot& slot = slots_[probe(page_key(cell))];
         if (!slot.used) return std::nullopt;
-        return slot.index;
+        // The page's run is sorted by row; the last cell not after `cell`.
+        const auto first = cells_.begin() + slot.begin;
+        const auto last = cells_.begin() + slot.end;
+        const auto after = std::upper_bound(first, last, cell.row,
+                                            [](std::uint32_t row, const SheetCell& c) { return row < c.row; });
+        if (after == first || (after - 1)->row != cell.row) return std::nullopt;
+        return static_cast<std::uint32_t>(after - 1 - cells_.begin());
     }
 
 private:
+    static constexpr unsigned kPageShift = 6;
+
     struct Slot {
-        SheetCell cell;
-        std::uint32_t index = 0;
+        SheetCell key;
+        std::uint32_t begin = 0;  // the cell's index, or the page's first index
+        std::uint32_t end = 0;
         bool used = false;
     };
 
-    // The slot holding the cell, or the free slot where it belongs.
-    std::size_t probe(const SheetCell& cell) const {
+    static SheetCell page_key(const SheetCell& cell) { return SheetCell{cell.sheet, cell.row >> kPageShift, cell.col}; }
+
+    void set(const SheetCell& key, std::uint32_t begin, std::uint32_t end) {
+        Slot& slot = slots_[probe(key)];
+        slot.key = key;
+        slot.begin = begin;
+        slot.end = end;
+        slot.used = true;
+    }
+
+    // The slot holding the key, or the free slot where it belongs.
+    std::size_t probe(const SheetCell& key) const {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t i = static_cast<std::size_t>((cell_pos_hash(cell) * 0x9E3779B97F4A7C15ULL) >> shift_);
-        while (slots_[i].used && !(slots_[i].cell == cell)) i = (i + 1) & mask;
+        std::size_t i = static_cast<std::size_t>((cell_pos_hash(key) * 0x9E3779B97F4A7C15ULL) >> shift_);
+        while (slots_[i].used && !(slots_[i].key == key)) i = (i + 1) & mask;
         return i;
     }
 
+    std::span<const SheetCell> cells_;
+    bool sorted_ = false;
     std::vector<Slot> slots_;
     unsigned shift_ = 0;
 };
@@ -117,7 +159,7 @@ public:
     EvaluationPass(Workbook& workbook, std::span<const SheetCell> cells, const FormulaPrecedents& precedents,
                    std::chrono::milliseconds time_limit, std::vector<SheetCell>& changed)
         : workbook_(workbook), cells_(cells), precedents_(precedents), time_limit_(time_limit), changed_(changed),
-          index_(cells.size()), in_degree_(cells.size(), 0) {}
+          index_(cells), in_degree_(cells.size(), 0) {}
 
     void run() {
         build_graph();
@@ -135,7 +177,6 @@ public:
 private:
     void build_graph() {
         const std::uint32_t n = static_cast<std::uint32_t>(cells_.size());
-        for (std::uint32_t i = 0; i < n; ++i) index_.set(cells_[i], i);
         std::vector<std::pair<std::uint32_t, std::uint32_t>> cell_edges;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> member_edges;
         std::unordered_map<AreaKey, std::uint32_t, AreaKeyHash> area_cache;

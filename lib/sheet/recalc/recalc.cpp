@@ -82,9 +82,7 @@ void rebuild_graph_only(Workbook& workbook) {
     workbook.changed_cells.clear();
     const std::vector<SheetCell> cells = collect_formula_cells(workbook.sheets);
     const FormulaPrecedents precedents = formula_precedents(workbook, cells);
-    DependencyGraph graph;
-    for (std::size_t i = 0; i < cells.size(); ++i) dependency_graph_add(graph, cells[i], precedent_slice(precedents, i));
-    workbook.dependency_graph = std::move(graph);
+    workbook.dependency_graph = dependency_graph_build(cells, precedents);
     classify_volatile_cells(workbook, cells);
     workbook.calculation_pending = true;
 }

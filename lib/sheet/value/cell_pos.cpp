@@ -21,6 +21,8 @@ bool cell_pos_storage_less(const CellPos& a, const CellPos& b) {
 }
 
 void sort_cell_positions(std::vector<CellPos>& positions) {
+    // Walks along a filled block usually come out in storage order already.
+    if (std::is_sorted(positions.begin(), positions.end(), cell_pos_storage_less)) return;
     std::sort(positions.begin(), positions.end(), cell_pos_storage_less);
 }
 
@@ -58,38 +60,75 @@ std::vector<CellPos> dirty_formula_cells(
     return result;
 }
 
-FlatCellPosSet::FlatCellPosSet(std::size_t expected) { rehash(expected); }
-
-void FlatCellPosSet::rehash(std::size_t expected) {
+FlatCellPosSet::FlatCellPosSet(std::size_t expected) {
+    // Filled blocks put many cells on one page; a quarter of the cells is a
+    // fair first guess at the pages, and the table doubles when needed.
     std::size_t capacity = 16;
-    while (capacity < expected * 2) capacity <<= 1;
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(capacity, Slot{});
+    while (capacity < expected / 2) capacity <<= 1;
+    table_.assign(capacity, 0);
     shift_ = 64 - static_cast<unsigned>(std::countr_zero(capacity));
-    size_ = 0;
-    for (const Slot& slot : old) {
-        if (slot.used) insert(slot.pos);
+}
+
+std::size_t FlatCellPosSet::slot_of(const PageKey& key) const {
+    const std::uint64_t h = cell_pos_hash(CellPos{key.sheet, key.block, key.col});
+    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ULL) >> shift_);
+}
+
+std::size_t FlatCellPosSet::find_page(const PageKey& key) const {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = slot_of(key);; i = (i + 1) & mask) {
+        const std::uint32_t entry = table_[i];
+        if (entry == 0) return static_cast<std::size_t>(-1);
+        if (keys_[entry - 1] == key) return entry - 1;
     }
 }
 
-std::size_t FlatCellPosSet::probe(const CellPos& pos) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>((cell_pos_hash(pos) * 0x9E3779B97F4A7C15ULL) >> shift_);
-    while (slots_[i].used && !(slots_[i].pos == pos)) i = (i + 1) & mask;
-    return i;
+void FlatCellPosSet::grow_table() {
+    const std::size_t capacity = table_.size() * 2;
+    table_.assign(capacity, 0);
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(capacity));
+    const std::size_t mask = capacity - 1;
+    for (std::size_t page = 0; page < keys_.size(); ++page) {
+        std::size_t i = slot_of(keys_[page]);
+        while (table_[i] != 0) i = (i + 1) & mask;
+        table_[i] = static_cast<std::uint32_t>(page + 1);
+    }
+}
+
+std::size_t FlatCellPosSet::add_page(const PageKey& key) {
+    // Kept at most half full, so probes stay short.
+    if ((keys_.size() + 1) * 2 > table_.size()) grow_table();
+    const std::size_t mask = table_.size() - 1;
+    std::size_t i = slot_of(key);
+    while (table_[i] != 0) i = (i + 1) & mask;
+    keys_.push_back(key);
+    pages_.emplace_back();
+    table_[i] = static_cast<std::uint32_t>(keys_.size());
+    return keys_.size() - 1;
 }
 
 bool FlatCellPosSet::insert(const CellPos& pos) {
-    // Kept at most half full, so probes stay short.
-    if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.size());
-    Slot& slot = slots_[probe(pos)];
-    if (slot.used) return false;
-    slot.pos = pos;
-    slot.used = true;
+    const PageKey key{pos.sheet, pos.col, pos.row >> kPageShift};
+    if (last_page_ == static_cast<std::size_t>(-1) || !(last_key_ == key)) {
+        std::size_t page = find_page(key);
+        if (page == static_cast<std::size_t>(-1)) page = add_page(key);
+        last_key_ = key;
+        last_page_ = page;
+    }
+    const std::uint32_t bit = pos.row & ((1u << kPageShift) - 1);
+    std::uint64_t& word = pages_[last_page_].bits[bit >> 6];
+    const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+    if (word & mask) return false;
+    word |= mask;
     ++size_;
     return true;
 }
 
-bool FlatCellPosSet::contains(const CellPos& pos) const { return slots_[probe(pos)].used; }
+bool FlatCellPosSet::contains(const CellPos& pos) const {
+    const std::size_t page = find_page(PageKey{pos.sheet, pos.col, pos.row >> kPageShift});
+    if (page == static_cast<std::size_t>(-1)) return false;
+    const std::uint32_t bit = pos.row & ((1u << kPageShift) - 1);
+    return (pages_[page].bits[bit >> 6] >> (bit & 63)) & 1;
+}
 
 }  // namespace zorv::sheet

@@ -32,9 +32,11 @@ using CellPosSet = std::unordered_set<CellPos, CellPosHash>;
 template <typename V>
 using CellPosMap = std::unordered_map<CellPos, V, CellPosHash>;
 
-// A grow-only set of positions in one flat open-addressing table: for the
-// large walks (a million cells) where node-based sets spend most of the time
-// allocating.
+// A grow-only set of positions kept as bitmap pages of 512 rows of one
+// column (one cache line each), found through a flat open-addressing table.
+// Walks along filled blocks touch one page for hundreds of cells, so this is
+// far cheaper than a node-based set for the large walks (a million cells);
+// an isolated cell costs one page.
 class FlatCellPosSet {
 public:
     explicit FlatCellPosSet(std::size_t expected = 0);
@@ -44,16 +46,30 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    struct Slot {
-        CellPos pos;
-        bool used = false;
+    static constexpr unsigned kPageShift = 9;
+    struct PageKey {
+        std::uint32_t sheet = 0;
+        std::uint32_t col = 0;
+        std::uint32_t block = 0;
+        bool operator==(const PageKey&) const = default;
     };
-    void rehash(std::size_t expected);
-    std::size_t probe(const CellPos& pos) const;
+    struct Page {
+        std::uint64_t bits[8] = {};
+    };
+    // The page index of `key`, or -1 (as size_t) when it has none.
+    std::size_t find_page(const PageKey& key) const;
+    std::size_t add_page(const PageKey& key);
+    std::size_t slot_of(const PageKey& key) const;
+    void grow_table();
 
-    std::vector<Slot> slots_;
-    std::size_t size_ = 0;
+    std::vector<PageKey> keys_;
+    std::vector<Page> pages_;
+    std::vector<std::uint32_t> table_;  // page index + 1; 0 is a free slot
     unsigned shift_ = 0;
+    std::size_t size_ = 0;
+    // The page of the last insert, the usual one for the next.
+    PageKey last_key_;
+    std::size_t last_page_ = static_cast<std::size_t>(-1);
 };
 
 // Storage order: sheet, then column, then row, ascending.
