@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/text/little_endian.h"
+
 namespace zorv::io {
 namespace {
 
@@ -40,16 +42,6 @@ std::array<std::uint16_t, 105> make_xor_matrix() {
         }
     }
     return matrix;
-}
-
-std::uint16_t le16(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-std::uint32_t le32(ByteView b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::array<std::uint8_t, 4> le32_bytes(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-            static_cast<std::uint8_t>(v >> 24)};
 }
 
 std::uint16_t xor_key_method1(const CryptoBytes& password) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "io/text/little_endian.h"
 #include "io/text/utf8.h"
 
 namespace zorv::io {
@@ -21,16 +22,6 @@ constexpr std::uint32_t kDifSect = 0xFFFFFFFC;
 constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
 constexpr std::uint32_t kMaxRegularSector = 0xFFFFFFFA;
 
-std::uint16_t get_u16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t get_u32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint64_t get_u64(std::span<const std::uint8_t> b, std::size_t at) {
-    return get_u32(b, at) | (static_cast<std::uint64_t>(get_u32(b, at + 4)) << 32);
-}
 void put_u16(CfbBytes& b, std::size_t at, std::uint16_t v) {
     b[at] = static_cast<std::uint8_t>(v);
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -220,22 +211,22 @@ Result<CompoundFile> cfb_open(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 512 || std::memcmp(bytes.data(), kSignature, 8) != 0) return make_error("not a compound file");
     CompoundFile file;
     file.bytes = bytes;
-    const std::uint16_t major = get_u16(bytes, 0x1A);
-    const std::uint16_t sector_shift = get_u16(bytes, 0x1E);
+    const std::uint16_t major = le16(bytes, 0x1A);
+    const std::uint16_t sector_shift = le16(bytes, 0x1E);
     if (!((major == 3 && sector_shift == 9) || (major == 4 && sector_shift == 12)))
         return corrupt("unknown version or sector size");
     file.sector_size = 1u << sector_shift;
-    if (get_u16(bytes, 0x20) != 6) return corrupt("unknown mini sector size");
-    const std::uint32_t fat_count = get_u32(bytes, 0x2C);
-    const std::uint32_t first_dir = get_u32(bytes, 0x30);
-    const std::uint32_t first_mini_fat = get_u32(bytes, 0x3C);
-    std::uint32_t next_difat = get_u32(bytes, 0x44);
+    if (le16(bytes, 0x20) != 6) return corrupt("unknown mini sector size");
+    const std::uint32_t fat_count = le32(bytes, 0x2C);
+    const std::uint32_t first_dir = le32(bytes, 0x30);
+    const std::uint32_t first_mini_fat = le32(bytes, 0x3C);
+    std::uint32_t next_difat = le32(bytes, 0x44);
     const std::uint64_t sectors_in_file = (bytes.size() + file.sector_size - 1) / file.sector_size;
     if (fat_count > sectors_in_file) return corrupt("more FAT sectors than the file holds");
 
     std::vector<std::uint32_t> fat_sectors;
     for (std::size_t i = 0; i < 109 && fat_sectors.size() < fat_count; ++i)
-        fat_sectors.push_back(get_u32(bytes, 0x4C + 4 * i));
+        fat_sectors.push_back(le32(bytes, 0x4C + 4 * i));
     const std::size_t per_difat = file.sector_size / 4 - 1;
     std::uint64_t difat_steps = 0;
     while (fat_sectors.size() < fat_count && next_difat != kEndOfChain && next_difat != kFreeSect) {
@@ -243,14 +234,14 @@ Result<CompoundFile> cfb_open(std::span<const std::uint8_t> bytes) {
         const auto sector = ZORV_TRY(sector_bytes(file, next_difat));
         if (sector.size() < file.sector_size) return corrupt("DIFAT sector cut short");
         for (std::size_t i = 0; i < per_difat && fat_sectors.size() < fat_count; ++i)
-            fat_sectors.push_back(get_u32(sector, 4 * i));
-        next_difat = get_u32(sector, 4 * per_difat);
+            fat_sectors.push_back(le32(sector, 4 * i));
+        next_difat = le32(sector, 4 * per_difat);
     }
     if (fat_sectors.size() < fat_count) return corrupt("missing FAT sectors");
     file.fat.reserve(static_cast<std::size_t>(fat_count) * (file.sector_size / 4));
     for (std::uint32_t sector : fat_sectors) {
         const auto data = ZORV_TRY(sector_bytes(file, sector));
-        for (std::size_t i = 0; i + 4 <= data.size(); i += 4) file.fat.push_back(get_u32(data, i));
+        for (std::size_t i = 0; i + 4 <= data.size(); i += 4) file.fat.push_back(le32(data, i));
     }
 
     // The directory has no size of its own: its chain decides.
@@ -259,20 +250,20 @@ Result<CompoundFile> cfb_open(std::span<const std::uint8_t> bytes) {
         const auto data = ZORV_TRY(sector_bytes(file, sector));
         for (std::size_t at = 0; at + 128 <= data.size(); at += 128) {
             CfbDirEntry entry;
-            const std::size_t name_bytes = std::min<std::size_t>(get_u16(data, at + 0x40), 64);
+            const std::size_t name_bytes = std::min<std::size_t>(le16(data, at + 0x40), 64);
             std::u16string name;
             for (std::size_t i = 0; i + 1 < name_bytes; i += 2) {
-                const char16_t unit = static_cast<char16_t>(get_u16(data, at + i));
+                const char16_t unit = static_cast<char16_t>(le16(data, at + i));
                 if (unit == 0) break;
                 name += unit;
             }
             entry.name = utf16_to_utf8(name);
             entry.type = data[at + 0x42];
-            entry.left = get_u32(data, at + 0x44);
-            entry.right = get_u32(data, at + 0x48);
-            entry.child = get_u32(data, at + 0x4C);
-            entry.start_sector = get_u32(data, at + 0x74);
-            entry.size = get_u64(data, at + 0x78);
+            entry.left = le32(data, at + 0x44);
+            entry.right = le32(data, at + 0x48);
+            entry.child = le32(data, at + 0x4C);
+            entry.start_sector = le32(data, at + 0x74);
+            entry.size = le64(data, at + 0x78);
             if (file.sector_size == 512) entry.size &= 0xFFFFFFFFull;  // version 3 leaves the high half undefined
             file.directory.push_back(std::move(entry));
         }
@@ -283,7 +274,7 @@ Result<CompoundFile> cfb_open(std::span<const std::uint8_t> bytes) {
         const auto chain = ZORV_TRY(follow_chain(file.fat, first_mini_fat));
         for (std::uint32_t sector : chain) {
             const auto data = ZORV_TRY(sector_bytes(file, sector));
-            for (std::size_t i = 0; i + 4 <= data.size(); i += 4) file.mini_fat.push_back(get_u32(data, i));
+            for (std::size_t i = 0; i + 4 <= data.size(); i += 4) file.mini_fat.push_back(le32(data, i));
         }
     }
     const CfbDirEntry& root = file.directory[0];

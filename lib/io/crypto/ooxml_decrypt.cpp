@@ -10,23 +10,13 @@
 
 #include "io/crypto/aes.h"
 #include "io/crypto/base64.h"
+#include "io/text/little_endian.h"
 #include "io/text/utf8.h"
 #include "io/xml/xml_reader.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
 namespace {
-
-std::uint16_t le16(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-std::uint32_t le32(ByteView b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint64_t le64(ByteView b, std::size_t at) { return le32(b, at) | (static_cast<std::uint64_t>(le32(b, at + 4)) << 32); }
-
-std::array<std::uint8_t, 4> le32_bytes(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-            static_cast<std::uint8_t>(v >> 24)};
-}
 
 // Unsigned decimal with an optional leading "+"; anything else, or an overflow, is 0.
 std::uint64_t parse_u64(std::string_view text) {
@@ -40,17 +30,6 @@ std::uint64_t parse_u64(std::string_view text) {
         value = value * 10 + digit;
     }
     return value;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 struct AgileDescriptor {
@@ -69,16 +48,9 @@ DecryptResult<AgileDescriptor> read_descriptor(ByteView bytes) {
     while (true) {
         const XmlEvent event = xml_next_event(reader);
         if (std::holds_alternative<XmlEof>(event)) break;
-        std::string_view name, attrs;
-        if (const auto* start = std::get_if<XmlStart>(&event)) {
-            name = start->name;
-            attrs = start->attrs;
-        } else if (const auto* empty = std::get_if<XmlEmpty>(&event)) {
-            name = empty->name;
-            attrs = empty->attrs;
-        } else {
-            continue;
-        }
+        const std::optional<XmlStart> opening = xml_element_opening(event);
+        if (!opening) continue;
+        const std::string_view name = opening->name, attrs = opening->attrs;
         const std::string_view local = xml_local_name(name);
         if (local == "keyData") {
             descriptor.key_data = ZORV_TRY(parse_agile_key_params(attrs));
@@ -136,8 +108,8 @@ DecryptResult<CryptoBytes> agile_derive_iv(const AgileKeyParams& params, ByteVie
 }
 
 DecryptResult<bool> check_agile_cipher(const AgileKeyParams& params) {
-    if (!iequals(params.cipherAlgorithm, "AES") || !iequals(params.cipherChaining, "ChainingModeCBC") ||
-        params.blockSize != 16)
+    if (!sheet::ascii_eq_nocase(params.cipherAlgorithm, "AES") ||
+        !sheet::ascii_eq_nocase(params.cipherChaining, "ChainingModeCBC") || params.blockSize != 16)
         return decrypt_message(params.cipherAlgorithm + " " + params.cipherChaining);
     if (params.keyBits != 128 && params.keyBits != 192 && params.keyBits != 256)
         return decrypt_message("key of " + std::to_string(params.keyBits) + " bits");

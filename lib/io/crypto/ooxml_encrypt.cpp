@@ -9,6 +9,7 @@
 #include "io/crypto/aes.h"
 #include "io/crypto/base64.h"
 #include "io/crypto/ooxml_decrypt.h"
+#include "io/text/little_endian.h"
 
 namespace zorv::io {
 namespace {
@@ -18,11 +19,6 @@ constexpr std::size_t kSegment = 4096;
 
 void append_u32(CryptoBytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-std::array<std::uint8_t, 4> le32_bytes(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-            static_cast<std::uint8_t>(v >> 24)};
 }
 
 // All inputs have fixed, valid lengths here, so AES cannot fail.

@@ -44,16 +44,9 @@ DecryptResult<std::vector<OdfEncryptionData>> read_manifest_records(std::string_
     while (true) {
         const XmlEvent event = xml_next_event(reader);
         if (std::holds_alternative<XmlEof>(event)) break;
-        std::string_view name, attrs;
-        if (const auto* start = std::get_if<XmlStart>(&event)) {
-            name = start->name;
-            attrs = start->attrs;
-        } else if (const auto* empty = std::get_if<XmlEmpty>(&event)) {
-            name = empty->name;
-            attrs = empty->attrs;
-        } else {
-            continue;
-        }
+        const std::optional<XmlStart> opening = xml_element_opening(event);
+        if (!opening) continue;
+        const std::string_view name = opening->name, attrs = opening->attrs;
         const std::string_view local = xml_local_name(name);
         auto text = [&](std::string_view attr) { return xml_attr(attrs, attr).value_or(""); };
         if (local == "file-entry") {

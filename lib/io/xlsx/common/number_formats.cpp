@@ -5,7 +5,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "io/text/value_parsers.h"
 #include "sheet/format/value_display.h"
@@ -106,9 +105,7 @@ std::string write_color_attrs(std::uint32_t rgb, std::optional<sheet::ThemeColor
             return out;
         }
     }
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%06X", rgb & 0xFFFFFF);
-    return "rgb=\"FF" + std::string(buffer) + "\"";
+    return "rgb=\"FF" + hex_color_text(rgb) + "\"";
 }
 
 }  // namespace zorv::io

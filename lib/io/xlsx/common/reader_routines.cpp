@@ -63,6 +63,11 @@ std::optional<double> parse_decimal(std::string_view text) {
 
 bool xml_bool(std::optional<std::string_view> value) { return value && (*value == "true" || *value == "1"); }
 
+std::string relationship_id(std::string_view attrs) {
+    if (auto id = xml_attr(attrs, "r:id")) return *id;
+    return xml_attr(attrs, "id").value_or("");
+}
+
 XmlNode xml_node_from_tag(std::string_view name, std::string_view attrs) {
     XmlNode node;
     node.name = std::string(xml_local_name(name));

@@ -24,6 +24,8 @@ std::optional<double> parse_decimal(std::string_view text);
 
 // True for exactly "true" or "1".
 bool xml_bool(std::optional<std::string_view> value);
+// The relationship id of an element: "r:id", else any attribute named "id".
+std::string relationship_id(std::string_view attrs);
 
 // One tag's node: local name and local attribute names, no children.
 XmlNode xml_node_from_tag(std::string_view name, std::string_view attrs);

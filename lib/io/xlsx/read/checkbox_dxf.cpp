@@ -121,11 +121,10 @@ std::vector<DxfFormat> read_dxf_formats(std::string_view styles_text) {
             }
             continue;
         }
-        std::string_view name, attrs;
         const bool is_start = std::holds_alternative<XmlStart>(event);
-        if (auto* start = std::get_if<XmlStart>(&event)) name = start->name, attrs = start->attrs;
-        else if (auto* empty = std::get_if<XmlEmpty>(&event)) name = empty->name, attrs = empty->attrs;
-        else continue;
+        const std::optional<XmlStart> opening = xml_element_opening(event);
+        if (!opening) continue;
+        const std::string_view name = opening->name, attrs = opening->attrs;
         const std::string_view local = xml_local_name(name);
         if (local == "dxf") {
             if (is_start) {

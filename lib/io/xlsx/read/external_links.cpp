@@ -14,11 +14,6 @@ namespace zorv::io {
 
 namespace {
 
-std::string relationship_id(std::string_view attrs) {
-    if (auto id = xml_attr(attrs, "r:id")) return *id;
-    return xml_attr(attrs, "id").value_or("");
-}
-
 sheet::Value cached_value(std::string_view type, const std::string& text) {
     if (type == "b") {
         const std::string_view t = trim_ws(text);
@@ -40,10 +35,9 @@ std::vector<std::string> external_reference_ids(std::string_view workbook_text) 
     while (true) {
         XmlEvent event = xml_next_event(reader);
         if (std::holds_alternative<XmlEof>(event)) break;
-        std::string_view name, attrs;
-        if (auto* start = std::get_if<XmlStart>(&event)) name = start->name, attrs = start->attrs;
-        else if (auto* empty = std::get_if<XmlEmpty>(&event)) name = empty->name, attrs = empty->attrs;
-        else continue;
+        const std::optional<XmlStart> opening = xml_element_opening(event);
+        if (!opening) continue;
+        const std::string_view name = opening->name, attrs = opening->attrs;
         if (xml_local_name(name) == "externalReference") ids.push_back(relationship_id(attrs));
     }
     return ids;
@@ -66,11 +60,10 @@ XlsxExternalLink read_external_link(const ZipArchive& archive, const std::map<st
     while (true) {
         XmlEvent event = xml_next_event(reader);
         if (std::holds_alternative<XmlEof>(event)) break;
-        std::string_view name, attrs;
         const bool is_start = std::holds_alternative<XmlStart>(event);
-        if (auto* start = std::get_if<XmlStart>(&event)) name = start->name, attrs = start->attrs;
-        else if (auto* empty = std::get_if<XmlEmpty>(&event)) name = empty->name, attrs = empty->attrs;
-        else continue;
+        const std::optional<XmlStart> opening = xml_element_opening(event);
+        if (!opening) continue;
+        const std::string_view name = opening->name, attrs = opening->attrs;
         const std::string_view local = xml_local_name(name);
         if (local == "externalBook") {
             if (auto rel = part_rels.find(relationship_id(attrs)); rel != part_rels.end()) link.book_path = rel->second;

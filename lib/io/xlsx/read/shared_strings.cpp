@@ -60,10 +60,9 @@ PersonMap read_persons(const ZipArchive& archive, const std::map<std::string, Re
     while (true) {
         XmlEvent event = xml_next_event(reader);
         if (std::holds_alternative<XmlEof>(event)) break;
-        std::string_view name, attrs;
-        if (auto* start = std::get_if<XmlStart>(&event)) name = start->name, attrs = start->attrs;
-        else if (auto* empty = std::get_if<XmlEmpty>(&event)) name = empty->name, attrs = empty->attrs;
-        else continue;
+        const std::optional<XmlStart> opening = xml_element_opening(event);
+        if (!opening) continue;
+        const std::string_view name = opening->name, attrs = opening->attrs;
         if (xml_local_name(name) != "person") continue;
         auto id = xml_attr(attrs, "id");
         if (!id) continue;

@@ -32,17 +32,15 @@ std::optional<sheet::Theme> parse_theme_xml(std::string_view text) {
     while (true) {
         XmlEvent event = xml_next_event(reader);
         if (std::holds_alternative<XmlEof>(event)) break;
-        std::string_view name, attrs;
-        if (auto* start = std::get_if<XmlStart>(&event)) name = start->name, attrs = start->attrs;
-        else if (auto* empty = std::get_if<XmlEmpty>(&event)) name = empty->name, attrs = empty->attrs;
-        else if (auto* end = std::get_if<XmlEnd>(&event)) {
+        if (auto* end = std::get_if<XmlEnd>(&event)) {
             const std::string_view local = xml_local_name(end->name);
             if (slot_of(local) >= 0) slot = -1;
             if (local == "majorFont" || local == "minorFont") font_kind = 0;
             continue;
-        } else {
-            continue;
         }
+        const std::optional<XmlStart> opening = xml_element_opening(event);
+        if (!opening) continue;
+        const std::string_view name = opening->name, attrs = opening->attrs;
         const std::string_view local = xml_local_name(name);
         if (local == "theme") {
             if (auto n = xml_attr(attrs, "name")) theme.name = *n;

@@ -9,6 +9,7 @@
 #include "io/text/lower_case.h"
 #include "io/xml/xml_reader.h"
 #include "sheet/formula/parser.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
 
@@ -19,21 +20,6 @@ std::optional<std::string_view> attr_view(std::string_view attrs, std::string_vi
     if (!value) return std::nullopt;
     store = std::move(*value);
     return std::string_view(store);
-}
-
-std::string relationship_id(std::string_view attrs) {
-    if (auto id = xml_attr(attrs, "r:id")) return *id;
-    return xml_attr(attrs, "id").value_or("");
-}
-
-bool ascii_starts_with_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -49,11 +35,10 @@ Result<WorkbookPartRead> read_workbook_part(std::string_view text,
     while (true) {
         XmlEvent event = xml_next_event(reader);
         if (std::holds_alternative<XmlEof>(event)) break;
-        std::string_view name, attrs;
         const bool is_start = std::holds_alternative<XmlStart>(event);
-        if (auto* start = std::get_if<XmlStart>(&event)) name = start->name, attrs = start->attrs;
-        else if (auto* empty = std::get_if<XmlEmpty>(&event)) name = empty->name, attrs = empty->attrs;
-        else continue;
+        const std::optional<XmlStart> opening = xml_element_opening(event);
+        if (!opening) continue;
+        const std::string_view name = opening->name, attrs = opening->attrs;
         const std::string_view local = xml_local_name(name);
         if (local == "fileSharing") {
             out.read_only_recommended = xml_bool(attr_view(attrs, "readOnlyRecommended", store));
@@ -164,7 +149,7 @@ std::vector<XlsxCustomWorkbookView> read_custom_workbook_views(std::string_view 
 void install_defined_names(sheet::Workbook& workbook, const std::vector<XlsxDefinedName>& names) {
     for (const auto& raw : names) {
         // The Solver model travels as sheet-level names; the model keeps no Solver record yet.
-        if (raw.local_sheet && ascii_starts_with_nocase(raw.name, "solver_")) continue;
+        if (raw.local_sheet && sheet::ascii_starts_with_nocase(raw.name, "solver_")) continue;
         sheet::DefinedName name;
         name.name = raw.name;
         name.comment = raw.comment;

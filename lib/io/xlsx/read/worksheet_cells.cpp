@@ -12,6 +12,7 @@
 #include "sheet/formula/implicit_intersection.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/tokenizer.h"
+#include "sheet/value/ascii_text.h"
 #include "sheet/workbook/cell_helpers.h"
 
 namespace zorv::io {
@@ -119,12 +120,7 @@ const sheet::SharedText* dummy_function_text(const sheet::FormulaExpr& expr) {
     if (!call || call->func != sheet::kNoFunction || !call->name || call->args.size() != 1) return nullptr;
     const std::string& name = *call->name;
     constexpr std::string_view kName = "__xludf.dummyfunction";
-    if (name.size() != kName.size()) return nullptr;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != kName[i]) return nullptr;
-    }
+    if (!sheet::ascii_eq_nocase(name, kName)) return nullptr;
     const auto* text = call->args[0].get_if<sheet::ExprText>();
     return text && text->text ? &text->text : nullptr;
 }

@@ -142,11 +142,10 @@ bool read_xlsx_worksheet(std::string_view text, WorksheetParseState& state, shee
             if (xml_local_name(end->name) == "row") ++state.row_cursor;
             continue;
         }
-        std::string_view name, attrs;
-        bool is_start = false;
-        if (auto* start = std::get_if<XmlStart>(&event)) name = start->name, attrs = start->attrs, is_start = true;
-        else if (auto* empty = std::get_if<XmlEmpty>(&event)) name = empty->name, attrs = empty->attrs;
-        else continue;
+        const std::optional<XmlStart> opening = xml_element_opening(event);
+        if (!opening) continue;
+        const std::string_view name = opening->name, attrs = opening->attrs;
+        const bool is_start = std::holds_alternative<XmlStart>(event);
         const std::string_view local = xml_local_name(name);
         if (local == "c") {
             if (is_start) read_cell(reader, attrs, state, sheet, context, scratch);
