@@ -107,8 +107,12 @@ TEST_F(CommandsOnFiles, GetErrorsAndUsage) {
         run = zorvalen(c.args);
         EXPECT_EQ(run.status, c.status) << c.args.back() << run.err;
         EXPECT_EQ(run.out, "") << c.args.back();
-        if (!c.err.empty()) EXPECT_EQ(run.err, c.err);
-        if (c.status == 1) EXPECT_EQ(run.err.rfind("zorvalen: ", 0), 0u) << run.err;
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err);
+        }
+        if (c.status == 1) {
+            EXPECT_EQ(run.err.rfind("zorvalen: ", 0), 0u) << run.err;
+        }
     }
 }
 
@@ -172,7 +176,9 @@ TEST_F(CommandsOnFiles, SetFailuresLeaveTheFileAlone) {
     for (const Case& c : cases) {
         const ProcessOutput run = zorvalen(c.args);
         EXPECT_EQ(run.status, c.status) << c.args.size() << run.err;
-        if (!c.err.empty()) EXPECT_EQ(run.err, c.err);
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err);
+        }
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(read_file(book), before);

@@ -122,7 +122,9 @@ TEST_F(OpenTest, DamagedWorkbooksGiveAnErrorText) {
     for (size_t i = 200; i < scrambled.size(); i += 7) scrambled[i] ^= 0x5A;
     for (const ByteVector& bytes : {cut, scrambled, ByteVector{'P', 'K', 3, 4}}) {
         auto opened = open_document_file(put("damaged.xlsx", bytes), std::nullopt);
-        if (!opened.ok()) EXPECT_FALSE(opened.message().empty());
+        if (!opened.ok()) {
+            EXPECT_FALSE(opened.message().empty());
+        }
     }
 }
 

@@ -203,8 +203,9 @@ void expect_same_sheets(const sheet::Sheet& a, const sheet::Sheet& b) {
         const sheet::CellEntry* other = sheet::sheet_get_cell(b, row, col);
         ASSERT_NE(other, nullptr) << row << "," << col;
         EXPECT_EQ(entry.content.index(), other->content.index()) << row << "," << col;
-        if (const auto* f = sheet::content_formula(entry.content))
+        if (const auto* f = sheet::content_formula(entry.content)) {
             EXPECT_EQ(*f->formula->expr, *sheet::content_formula(other->content)->formula->expr);
+        }
     });
     std::size_t other_count = 0;
     sheet::sheet_for_each_cell(b, [&](std::uint32_t, std::uint32_t, const sheet::CellEntry&) { ++other_count; });

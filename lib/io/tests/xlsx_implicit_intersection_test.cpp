@@ -79,7 +79,9 @@ TEST(XlsxImplicitIntersection, ArrayNeedingFormulasAreWrittenAsOneCellArrays) {
         ASSERT_NE(entry, nullptr);
         const bool array = entry->extra && entry->extra->array_extent;
         EXPECT_EQ(array, c.array);
-        if (array) EXPECT_EQ(*entry->extra->array_extent, (sheet::ArrayExtent{1, 1}));
+        if (array) {
+            EXPECT_EQ(*entry->extra->array_extent, (sheet::ArrayExtent{1, 1}));
+        }
     }
     // The one-cell array formula keeps its value in its own cell: nothing spills.
     EXPECT_EQ(sheet::sheet_value_ref(got, 1, 1), Value::number(2));

@@ -122,7 +122,9 @@ TEST(XlsxRead, BadBytesGiveErrorsNotCrashes) {
     // Every truncation of a real package fails cleanly or reads.
     for (std::size_t keep = 0; keep < package.size(); keep += 7) {
         auto read = read_xlsx(std::span(package.data(), keep));
-        if (read.ok()) EXPECT_FALSE(read->sheets.empty());
+        if (read.ok()) {
+            EXPECT_FALSE(read->sheets.empty());
+        }
     }
 }
 

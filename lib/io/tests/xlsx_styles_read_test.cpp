@@ -109,7 +109,9 @@ TEST(XlsxNumberFormats, IdsAndColours) {
     for (const Case& c : cases) {
         const StyleColor color = read_color_element(c.attrs, theme);
         EXPECT_EQ(color.kind, c.kind) << c.attrs;
-        if (c.kind != 2) EXPECT_EQ(color.rgb, c.rgb) << c.attrs;
+        if (c.kind != 2) {
+            EXPECT_EQ(color.rgb, c.rgb) << c.attrs;
+        }
     }
     EXPECT_EQ(read_color_element(R"( theme="4" tint="1.7")", theme).tint, 10000);
     EXPECT_EQ(write_color_attrs(theme.colors[1] & 0xFFFFFF, sheet::ThemeColorRef{0, 1}, theme), "theme=\"0\"");
