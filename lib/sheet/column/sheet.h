@@ -16,6 +16,7 @@
 #include "sheet/addr/addr.h"
 #include "sheet/column/axis.h"
 #include "sheet/column/column.h"
+#include "sheet/column/file_extras.h"
 
 namespace zorv::sheet {
 
@@ -86,6 +87,10 @@ struct Sheet {
     uint32_t frozen_cols = 0;
     bool transition_evaluation = false;  // the file's transitionEvaluation
     std::vector<SheetViewEntry> views;   // per custom view, by view name
+    // Relationships of the sheet's part kept for the writer, in the order read.
+    std::vector<KeptRelationship> kept_relationships;
+    // What the reader met in the sheet's part and did not read.
+    SkippedContent skipped;
 };
 
 Sheet sheet_new(std::string name);

@@ -87,6 +87,10 @@ struct Workbook {
     // Watches reads of pending cells during one evaluation pass; evaluators
     // holding the workbook read-only still report reads to it.
     mutable ReadProbe read_probe;
+    // Parts of the opened package the model does not hold, for the writer.
+    KeptPackage kept;
+    // Workbook-level content the reader met and did not read.
+    SkippedContent skipped;
     std::shared_ptr<MacroFunctions> macro_functions;
     // Present while a macro is being recorded.
     std::optional<MacroRecorder> recorder;
