@@ -16,6 +16,7 @@
 #include "io/xlsx/read/workbook_part.h"
 #include "io/zip/zip_writer.h"
 #include "sheet/formula/printer.h"
+#include "sheet/workbook/cell_helpers.h"
 
 namespace zorv::io {
 namespace {
@@ -167,6 +168,25 @@ TEST(XlsxRead, CellTextsNormaliseLineEndsAndDecodeEscapes) {
     const char* expected[] = {"abc\ndef", "a\rb\tc", "_x0041_ _x41_ A", "r\n1\rB", "in\nline\r", "x\ny!", "s\nt", "&\n"};
     for (std::uint32_t col = 0; col < std::size(expected); ++col)
         EXPECT_EQ(value_at(*read, 0, 0, col).as_text(), expected[col]) << col;
+}
+
+TEST(XlsxRead, IsoDateCellsInA1904Workbook) {
+    // The workbook part of these packages counts dates from 1904; style 1 shows dates.
+    Parts parts = two_sheet_parts();
+    parts["xl/styles.xml"] =
+        R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="hh:mm:ss"/></numFmts>)"
+        R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
+    parts["xl/worksheets/sheet1.xml"] =
+        R"(<worksheet><sheetData><row r="1"><c r="A1" s="1" t="d"><v>2024-03-01</v></c>)"
+        R"(<c r="B1" t="d"><v>2024-03-01T12:00:00</v></c><c r="C1" s="2" t="d"><v>10:10:10</v></c>)"
+        R"(<c r="D1" s="1"><v>0</v></c></row></sheetData></worksheet>)";
+    auto read = read_xlsx(make_package(parts));
+    ASSERT_TRUE(read.ok()) << read.message();
+    const double day = sheet::date_to_serial(2024, 3, 1);
+    EXPECT_EQ(value_at(*read, 0, 0, 0).as_number(), day);               // shown as a date: that day
+    EXPECT_EQ(value_at(*read, 0, 0, 1).as_number(), day + 0.5 - 1462);  // General: the file's own serial
+    EXPECT_EQ(value_at(*read, 0, 0, 2).as_number(), (10 * 3600 + 10 * 60 + 10) / 86400.0);
+    EXPECT_EQ(value_at(*read, 0, 0, 3).as_number(), 1462);              // 1904-01-01
 }
 
 TEST(XlsxRead, BadBytesGiveErrorsNotCrashes) {

@@ -139,6 +139,7 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     context.theme_colors = theme_color_array(workbook.theme);
     context.style_map = &style_map;
     context.shared_strings = &shared_strings;
+    context.date1904 = workbook.calc_options.date1904 != 0;
     std::vector<SheetReadResult> results = read_worksheets(archive, part.sheets, workbook, context);
 
     // A worksheet part that is present but cannot be read (damaged, failing its

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "io/xlsx/common/reader_routines.h"
+#include "io/xlsx/date_serials.h"
 #include "io/xlsx/read/rich_text_read.h"
 #include "sheet/addr/addr.h"
 #include "sheet/formula/formula.h"
@@ -560,7 +561,15 @@ void read_cell(XmlReader& reader, std::string_view attrs, WorksheetParseState& s
         value = sheet::Value::boolean(t == "1" || t == "true");
     } else if (type == "d") {
         if (value_text)
-            if (auto serial = parse_xlsx_date_cell(*value_text)) value = sheet::Value::number(*serial);
+            if (auto serial = parse_xlsx_date_cell(*value_text)) {
+                // An ISO date names a day, not a serial: in a 1904 workbook it is
+                // held as that system's serial, like every other number of the
+                // file, so the workbook-wide date shift treats it alike. A time
+                // alone is the same in both systems.
+                if (context.date1904 && trim_ws(*value_text).find('-') != std::string_view::npos)
+                    *serial -= k1904ShiftDays;
+                value = sheet::Value::number(*serial);
+            }
     } else if (type == "e") {
         auto code = value_text ? sheet::error_code_from_text(*value_text) : std::nullopt;
         value = sheet::Value::error(code.value_or(sheet::CellError::Na));
