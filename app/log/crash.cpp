@@ -146,6 +146,7 @@ struct FixedText {
     std::size_t size = 0;
     FixedText& add(std::string_view part) {
         const std::size_t n = std::min(part.size(), capacity - size);
+        if (n == 0) return *this;
         std::memcpy(data + size, part.data(), n);
         size += n;
         return *this;
