@@ -62,7 +62,7 @@ bool content_parts_equal(const CellExtra& a, const CellExtra& b) {
 
 bool in_open_edit_range(const Sheet& sheet, uint32_t row, uint32_t col) {
     for (const AllowedEditRange& range : sheet.edit_ranges) {
-        if (range.password_hash && !range.unlocked) continue;
+        if (!range.hashes.empty() && !range.unlocked) continue;
         for (const CellRange& area : range.ranges) {
             if (area.contains(row, col)) return true;
         }
