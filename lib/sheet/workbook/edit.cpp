@@ -92,7 +92,8 @@ bool cell_edits_allowed(const Workbook& workbook, const Sheet& sheet, const Edit
             if (!contents_equal(old_content, new_content) || !content_parts_equal(old_extra, new_extra)) {
                 return false;
             }
-            if (old_extra.note != new_extra.note && !allows(protection, AllowObjects)) return false;
+            // Notes and links of a locked cell are objects of the sheet.
+            if (old_extra != new_extra && !allows(protection, AllowObjects)) return false;
         }
         if (old_index != new_index) {
             if (old_style.unlocked != new_style.unlocked || old_style.formula_hidden != new_style.formula_hidden) {

@@ -2,7 +2,6 @@
 // 1-based positions; the active tab is not kept.
 #include "io/xlsx/write/workbook_part_write.h"
 
-#include <cctype>
 #include <optional>
 
 #include "io/xlsx/write/cell_values_write.h"
