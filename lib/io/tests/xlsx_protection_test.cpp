@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "io/xlsx/common/protection_attributes.h"
 #include "io/xlsx/read/protection_read.h"
 #include "io/xlsx/read/read_xlsx.h"
 #include "io/xlsx/write/protection_write.h"

@@ -8,44 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "io/xlsx/common/protection_attributes.h"
 #include "io/xlsx/common/reader_routines.h"
 #include "sheet/addr/addr.h"
 
 namespace zorv::io {
 
 namespace {
-
-struct ActionAttribute {
-    uint16_t bit;
-    const char* name;
-    bool allowed_when_absent;
-};
-
-constexpr ActionAttribute kActions[] = {
-    {sheet::AllowSelectLockedCells, "selectLockedCells", true},
-    {sheet::AllowSelectUnlockedCells, "selectUnlockedCells", true},
-    {sheet::AllowFormatCells, "formatCells", false},
-    {sheet::AllowFormatColumns, "formatColumns", false},
-    {sheet::AllowFormatRows, "formatRows", false},
-    {sheet::AllowInsertColumns, "insertColumns", false},
-    {sheet::AllowInsertRows, "insertRows", false},
-    {sheet::AllowInsertHyperlinks, "insertHyperlinks", false},
-    {sheet::AllowDeleteColumns, "deleteColumns", false},
-    {sheet::AllowDeleteRows, "deleteRows", false},
-    {sheet::AllowSort, "sort", false},
-    {sheet::AllowAutoFilter, "autoFilter", false},
-    {sheet::AllowPivotTables, "pivotTables", false},
-    {sheet::AllowObjects, "objects", true},
-    {sheet::AllowScenarios, "scenarios", true},
-};
-
-std::string prefixed_name(std::string_view prefix, std::string_view name) {
-    if (prefix.empty()) return std::string(name);
-    std::string out(prefix);
-    out += static_cast<char>(name[0] >= 'a' && name[0] <= 'z' ? name[0] - 'a' + 'A' : name[0]);
-    out += name.substr(1);
-    return out;
-}
 
 // Optional "+", then hexadecimal digits (leading zeros allowed) up to FFFF.
 std::optional<uint16_t> parse_legacy_hash(std::string_view text) {
@@ -74,14 +43,14 @@ void mark_skipped(sheet::SkippedContent& skipped, const std::string& kind) {
 
 sheet::ProtectionHashes read_protection_hashes(std::string_view attrs, std::string_view prefix) {
     sheet::ProtectionHashes hashes;
-    if (auto password = xml_attr(attrs, prefixed_name(prefix, "password")))
+    if (auto password = xml_attr(attrs, prefixed_attr_name(prefix, "password")))
         if (auto value = parse_legacy_hash(*password)) hashes.emplace_back(sheet::LegacyHash{*value});
-    auto algorithm = xml_attr(attrs, prefixed_name(prefix, "algorithmName"));
-    auto hash = xml_attr(attrs, prefixed_name(prefix, "hashValue"));
-    auto salt = xml_attr(attrs, prefixed_name(prefix, "saltValue"));
+    auto algorithm = xml_attr(attrs, prefixed_attr_name(prefix, "algorithmName"));
+    auto hash = xml_attr(attrs, prefixed_attr_name(prefix, "hashValue"));
+    auto salt = xml_attr(attrs, prefixed_attr_name(prefix, "saltValue"));
     if (algorithm && hash && salt) {
         sheet::SaltedHash salted{std::move(*algorithm), std::move(*hash), std::move(*salt), 0};
-        if (auto spins = xml_attr(attrs, prefixed_name(prefix, "spinCount")))
+        if (auto spins = xml_attr(attrs, prefixed_attr_name(prefix, "spinCount")))
             salted.spin_count = parse_unsigned_u32(trim_ws(*spins)).value_or(0);
         hashes.emplace_back(std::move(salted));
     }
@@ -95,7 +64,7 @@ void read_sheet_protection(std::string_view attrs, sheet::Sheet& sheet) {
     }
     sheet::SheetProtection protection;
     protection.allowances = 0;
-    for (const ActionAttribute& action : kActions) {
+    for (const ProtectionAction& action : kProtectionActions) {
         const std::optional<std::string> value = xml_attr(attrs, action.name);
         const bool allowed = value ? !xml_bool(value) : action.allowed_when_absent;
         if (allowed) protection.allowances |= action.bit;

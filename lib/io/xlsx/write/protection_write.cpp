@@ -6,37 +6,13 @@
 #include <cstdio>
 #include <variant>
 
+#include "io/xlsx/common/protection_attributes.h"
 #include "io/xlsx/write/cell_values_write.h"
 #include "io/xml/xml_escape.h"
 
 namespace zorv::io {
 
 namespace {
-
-struct ActionAttribute {
-    uint16_t bit;
-    const char* name;
-    bool allowed_when_absent;
-};
-
-// In allowance bit order, which is the order the attributes are written in.
-constexpr ActionAttribute kActions[] = {
-    {sheet::AllowSelectLockedCells, "selectLockedCells", true},
-    {sheet::AllowSelectUnlockedCells, "selectUnlockedCells", true},
-    {sheet::AllowFormatCells, "formatCells", false},
-    {sheet::AllowFormatColumns, "formatColumns", false},
-    {sheet::AllowFormatRows, "formatRows", false},
-    {sheet::AllowInsertColumns, "insertColumns", false},
-    {sheet::AllowInsertRows, "insertRows", false},
-    {sheet::AllowInsertHyperlinks, "insertHyperlinks", false},
-    {sheet::AllowDeleteColumns, "deleteColumns", false},
-    {sheet::AllowDeleteRows, "deleteRows", false},
-    {sheet::AllowSort, "sort", false},
-    {sheet::AllowAutoFilter, "autoFilter", false},
-    {sheet::AllowPivotTables, "pivotTables", false},
-    {sheet::AllowObjects, "objects", true},
-    {sheet::AllowScenarios, "scenarios", true},
-};
 
 void write_attr(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
@@ -47,14 +23,6 @@ void write_attr(std::string& out, std::string_view name, std::string_view value)
 }
 
 }  // namespace
-
-std::string prefixed_attr_name(std::string_view prefix, std::string_view name) {
-    if (prefix.empty() || name.empty()) return std::string(prefix) + std::string(name);
-    std::string out(prefix);
-    out += static_cast<char>(name[0] >= 'a' && name[0] <= 'z' ? name[0] - 'a' + 'A' : name[0]);
-    out += name.substr(1);
-    return out;
-}
 
 void write_protection_hash_attrs(std::string& out, const sheet::ProtectionHashes& hashes, std::string_view prefix) {
     for (const sheet::ProtectionHash& hash : hashes) {
@@ -77,7 +45,7 @@ void write_sheet_protection(std::string& out, const sheet::Sheet& sheet) {
     out += "<sheetProtection";
     write_protection_hash_attrs(out, protection.hashes);
     out += " sheet=\"1\"";
-    for (const ActionAttribute& action : kActions) {
+    for (const ProtectionAction& action : kProtectionActions) {
         const bool allowed = (protection.allowances & action.bit) != 0;
         if (allowed == action.allowed_when_absent) continue;
         out += ' ';

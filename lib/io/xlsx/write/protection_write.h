@@ -9,10 +9,6 @@
 
 namespace zorv::io {
 
-// The attribute name under a prefix: the name itself without one, else the
-// prefix and the name with its first letter upper-cased (workbookPassword).
-std::string prefixed_attr_name(std::string_view prefix, std::string_view name);
-
 // Appends the attributes of every verifier, in list order: the legacy hash as
 // four upper-case hexadecimal digits, a salted hash as algorithm name, hash,
 // salt and spin count. Digests have no attribute form and write nothing.
