@@ -35,10 +35,31 @@ Value fit_to_array_range(const Value& value, const ArrayExtent& extent) {
     return array_to_value(std::move(fitted));
 }
 
+// Areas are indexed by tiles of 64 x 64 cells; an area that would touch more
+// than kMaxFineTiles of them (a whole column, say) goes by tiles of 4096 x 4096
+// instead, so each entry costs at most a few hundred index slots. Keys of the
+// large tiles carry kCoarseMark in their row.
 constexpr unsigned kTileShift = 6;
+constexpr unsigned kCoarseTileShift = 12;
+constexpr std::uint64_t kMaxFineTiles = 256;
+constexpr std::uint32_t kCoarseMark = 0x80000000u;
 
-CellPos tile_of(std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
-    return CellPos{sheet, row >> kTileShift, col >> kTileShift};
+struct TileGrid {
+    unsigned shift;
+    std::uint32_t mark;
+};
+
+constexpr TileGrid kFine{kTileShift, 0};
+constexpr TileGrid kCoarse{kCoarseTileShift, kCoarseMark};
+
+TileGrid grid_of(const CellRange& area) {
+    const std::uint64_t rows = (area.last_row >> kTileShift) - (area.first_row >> kTileShift) + 1;
+    const std::uint64_t cols = (area.last_col >> kTileShift) - (area.first_col >> kTileShift) + 1;
+    return rows * cols <= kMaxFineTiles ? kFine : kCoarse;
+}
+
+CellPos tile_of(TileGrid grid, std::uint32_t sheet, std::uint32_t row, std::uint32_t col) {
+    return CellPos{sheet, (row >> grid.shift) | grid.mark, col >> grid.shift};
 }
 
 CellPosMap<std::vector<CellPos>>& tiles_for(SpillTiles& tiles, bool blocked) {
@@ -47,10 +68,21 @@ CellPosMap<std::vector<CellPos>>& tiles_for(SpillTiles& tiles, bool blocked) {
 
 template <typename Visit>
 void for_each_tile(std::uint32_t sheet, const CellRange& area, Visit visit) {
-    for (std::uint32_t tr = area.first_row >> kTileShift; tr <= area.last_row >> kTileShift; ++tr) {
-        for (std::uint32_t tc = area.first_col >> kTileShift; tc <= area.last_col >> kTileShift; ++tc) {
-            visit(CellPos{sheet, tr, tc});
+    const TileGrid grid = grid_of(area);
+    for (std::uint32_t tr = area.first_row >> grid.shift; tr <= area.last_row >> grid.shift; ++tr) {
+        for (std::uint32_t tc = area.first_col >> grid.shift; tc <= area.last_col >> grid.shift; ++tc) {
+            visit(CellPos{sheet, tr | grid.mark, tc});
         }
+    }
+}
+
+// Calls visit with each anchor listed in a tile of either grid holding `cell`.
+template <typename Visit>
+void for_each_listed(const CellPosMap<std::vector<CellPos>>& map, SheetCell cell, Visit visit) {
+    for (TileGrid grid : {kFine, kCoarse}) {
+        const auto it = map.find(tile_of(grid, cell.sheet, cell.row, cell.col));
+        if (it == map.end()) continue;
+        for (const CellPos& anchor : it->second) visit(anchor);
     }
 }
 
@@ -142,33 +174,29 @@ void spill_map_clear(Workbook& workbook) {
 void spill_anchors_over(Workbook& workbook, SheetCell cell, std::vector<SheetCell>& out) {
     if (workbook.spill_map.empty()) return;
     ensure_index(workbook);
-    const CellPos tile = tile_of(cell.sheet, cell.row, cell.col);
     for (bool blocked : {false, true}) {
-        const auto& map = tiles_for(workbook.spill_tiles, blocked);
-        const auto it = map.find(tile);
-        if (it == map.end()) continue;
-        for (const CellPos& anchor : it->second) {
+        for_each_listed(tiles_for(workbook.spill_tiles, blocked), cell, [&](const CellPos& anchor) {
             const auto entry = workbook.spill_map.find(anchor);
             if (entry != workbook.spill_map.end() && entry->second.area.contains(cell.row, cell.col)) {
                 out.push_back(anchor);
             }
-        }
+        });
     }
 }
 
 std::optional<SheetCell> live_spill_over(Workbook& workbook, SheetCell cell) {
     if (workbook.spill_map.empty()) return std::nullopt;
     ensure_index(workbook);
-    const auto it = workbook.spill_tiles.live.find(tile_of(cell.sheet, cell.row, cell.col));
-    if (it == workbook.spill_tiles.live.end()) return std::nullopt;
-    for (const CellPos& anchor : it->second) {
+    std::optional<SheetCell> found;
+    for_each_listed(workbook.spill_tiles.live, cell, [&](const CellPos& anchor) {
+        if (found) return;
         const auto entry = workbook.spill_map.find(anchor);
         if (entry != workbook.spill_map.end() && !entry->second.blocked &&
             entry->second.area.contains(cell.row, cell.col)) {
-            return anchor;
+            found = anchor;
         }
-    }
-    return std::nullopt;
+    });
+    return found;
 }
 
 bool spill_tiles_consistent(const Workbook& workbook) {

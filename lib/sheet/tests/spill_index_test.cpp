@@ -60,7 +60,8 @@ TEST(SpillIndex, FindsWhatAScanOfTheMapFinds) {
             // Areas from one cell to several tiles wide and high, on two sheets,
             // live and blocked, overlapping freely; the same anchor is often replaced.
             const SheetCell anchor{random.next(2), random.next(300), random.next(300)};
-            const std::uint32_t rows = 1 + random.next(op == 0 ? 200 : 8);
+            // Some areas are tall enough to go by the index's large tiles.
+            const std::uint32_t rows = 1 + random.next(op == 0 ? (random.next(4) == 0 ? 40000 : 200) : 8);
             const std::uint32_t cols = 1 + random.next(op == 1 ? 200 : 8);
             const CellRange area{anchor.row, anchor.col, anchor.row + rows - 1, anchor.col + cols - 1};
             spill_map_insert(workbook, anchor, SpillEntry{area, random.next(3) == 0});
@@ -72,7 +73,7 @@ TEST(SpillIndex, FindsWhatAScanOfTheMapFinds) {
         }
         ASSERT_TRUE(spill_tiles_consistent(workbook)) << "step " << step;
         for (int probe = 0; probe < 20; ++probe) {
-            const SheetCell cell{random.next(2), random.next(520), random.next(520)};
+            const SheetCell cell{random.next(2), random.next(probe % 2 ? 520 : 41000), random.next(520)};
             ASSERT_EQ(index_over(workbook, cell), scan_over(workbook, cell)) << "step " << step;
             const auto live = live_spill_over(workbook, cell);
             const auto expected = scan_live_over(workbook, cell);

@@ -56,9 +56,9 @@ struct SpillEntry {
     bool blocked = false;
 };
 
-// The anchors of spill_map by the tiles of 64 x 64 cells their areas touch,
-// live and blocked apart, so the anchors over a cell are found without a scan
-// of the map. The spill step (recalc/spill.h) keeps it; `anchors` counts the
+// The anchors of spill_map by the tiles of 64 x 64 cells their areas touch
+// (4096 x 4096 for large areas), live and blocked apart, so the anchors over a
+// cell are found without a scan of the map. The spill step (recalc/spill.h) keeps it; `anchors` counts the
 // entries indexed, and an index that disagrees with the map is rebuilt.
 struct SpillTiles {
     CellPosMap<std::vector<CellPos>> live;
