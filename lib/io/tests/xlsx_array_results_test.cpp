@@ -239,5 +239,30 @@ TEST(XlsxArrayResults, RangesThatDoNotHoldTheirAnchorsResultsAreLeftAsRead) {
     }
 }
 
+TEST(XlsxArrayResults, ExportedArrayResultsOfFunctionsNotBuiltAreKept) {
+    // Another program's export: its own functions wrapped for compatibility,
+    // the other cells of their results as COMPUTED_VALUE cells.
+    const std::string rows =
+        R"x(<row r="1"><c r="A1"><v>1</v></c>)x"
+        R"x(<c r="B1"><f>IFERROR(__xludf.DUMMYFUNCTION("ARRAYFORMULA(A1:A2*2)"),2)</f><v>2</v></c>)x"
+        R"x(<c r="C1" t="str"><f>IFERROR(__xludf.DUMMYFUNCTION("SPLIT(""a,b"","","")"),"a")</f><v>a</v></c>)x"
+        R"x(<c r="D1" t="str"><f>IFERROR(__xludf.DUMMYFUNCTION("""COMPUTED_VALUE"""),"b")</f><v>b</v></c></row>)x"
+        R"x(<row r="2"><c r="A2"><v>2</v></c>)x"
+        R"x(<c r="B2"><f>IFERROR(__xludf.DUMMYFUNCTION("""COMPUTED_VALUE"""),4)</f><v>4</v></c></row>)x";
+    const std::vector<Expected> cached = {{"B1", Value::number(2)}, {"B2", Value::number(4)},
+                                          {"C1", Value::text("a")},  {"D1", Value::text("b")}};
+    const sheet::Workbook workbook = open(with_sheet_data(rows));
+    expect_values(workbook, cached);
+    const std::vector<std::uint8_t> saved = save(workbook);
+    const std::string xml = part_text(saved, "xl/worksheets/sheet1.xml");
+    for (const char* ref : {"B2", "D1"}) {
+        const std::string text = std::string("<c r=\"") + ref;
+        const auto at = xml.find(text);
+        ASSERT_NE(at, std::string::npos) << ref << "\n" << xml;
+        EXPECT_NE(xml.find("COMPUTED_VALUE", at), std::string::npos) << ref << "\n" << xml;
+    }
+    expect_values(open(saved), cached);
+}
+
 }  // namespace
 }  // namespace zorv::io

@@ -22,6 +22,7 @@
 #include "io/xlsx/styles_read.h"
 #include "io/zip/zip_reader.h"
 #include "sheet/format/number_format.h"
+#include "sheet/functions/dispatch.h"
 #include "sheet/recalc/recalc.h"
 #include "sheet/recalc/spill.h"
 
@@ -114,6 +115,57 @@ void apply_array_ranges(sheet::Workbook& workbook, std::uint32_t sheet_index, co
     }
 }
 
+bool is_spilled_at(const sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+    const sheet::CellEntry* entry = sheet::sheet_get_cell(sheet, row, col);
+    return entry && sheet::content_kind(entry->content) == sheet::CellContentKind::Spilled;
+}
+
+// Another program's export carries the array results of its own functions
+// as "COMPUTED_VALUE" cells beside the anchor, read as spilled values. The
+// anchor gets the spill entry of that block, so that recalculation keeps the
+// block when it cannot compute the function and the writer writes it back.
+// The block is the run of spilled cells to the anchor's right by the run
+// below it; a block that is not all spilled, or that another entry holds,
+// is left as read. Blocks follow the reader's rule for those cells: a
+// cell belongs to the wrapper cell on its left before the one above.
+void apply_exported_spills(sheet::Workbook& workbook, std::uint32_t sheet_index) {
+    const sheet::Sheet& sheet = workbook.sheets[sheet_index];
+    std::vector<std::pair<sheet::SheetCell, sheet::CellRange>> blocks;
+    std::uint64_t visits = kArrayRangeVisits;
+    sheet::sheet_for_each_cell(sheet, [&](std::uint32_t row, std::uint32_t col, const sheet::CellEntry& entry) {
+        // Only anchors taken out of an export wrapper (neither plain nor array
+        // formulas) whose functions are not built need their block kept.
+        const sheet::FormulaContent* formula = sheet::content_formula(entry.content);
+        if (!formula || !formula->formula || !formula->formula->expr || formula->formula->single_value ||
+            visits == 0)
+            return;
+        if (entry.extra && entry.extra->array_extent) return;
+        if (!sheet::expr_calls_function_not_built(*formula->formula->expr)) return;
+        if (!is_spilled_at(sheet, row, col + 1) && !is_spilled_at(sheet, row + 1, col)) return;
+        std::uint32_t last_col = col;
+        while (last_col < sheet::kLastCol && is_spilled_at(sheet, row, last_col + 1) && visits > 0) ++last_col, --visits;
+        std::uint32_t last_row = row;
+        while (last_row < sheet::kLastRow && is_spilled_at(sheet, last_row + 1, col) && visits > 0) ++last_row, --visits;
+        blocks.emplace_back(sheet::SheetCell{sheet_index, row, col}, sheet::CellRange{row, col, last_row, last_col});
+    });
+    for (const auto& [anchor, area] : blocks) {
+        if (workbook.spill_map.contains(anchor)) continue;
+        const std::uint64_t cells = (std::uint64_t{area.last_row} - area.first_row + 1) *
+                                    (std::uint64_t{area.last_col} - area.first_col + 1);
+        if (cells > sheet::kMaxSpillElements || cells > visits) continue;
+        visits -= cells;
+        bool whole = true;
+        for (std::uint32_t row = area.first_row; row <= area.last_row && whole; ++row) {
+            for (std::uint32_t col = area.first_col; col <= area.last_col && whole; ++col) {
+                if (row == anchor.row && col == anchor.col) continue;
+                whole = is_spilled_at(sheet, row, col) &&
+                        !sheet::live_spill_over(workbook, sheet::SheetCell{sheet_index, row, col});
+            }
+        }
+        if (whole) sheet::spill_map_insert(workbook, anchor, sheet::SpillEntry{area, false});
+    }
+}
+
 std::vector<SheetReadResult> read_worksheets(const ZipArchive& archive, const std::vector<XlsxSheetEntry>& entries,
                                              sheet::Workbook& workbook, const WorksheetContext& context) {
     const std::uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
@@ -195,7 +247,10 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     std::vector<SheetReadResult> results = read_worksheets(archive, part.sheets, workbook, context);
 
     for (std::size_t i = 0; i < results.size(); ++i)
-        if (!results[i].is_error) apply_array_ranges(workbook, static_cast<std::uint32_t>(i), results[i].state);
+        if (!results[i].is_error) {
+            apply_array_ranges(workbook, static_cast<std::uint32_t>(i), results[i].state);
+            apply_exported_spills(workbook, static_cast<std::uint32_t>(i));
+        }
     install_defined_names(workbook, part.names);
     if (workbook.calc_options.date1904) shift_date_serials(workbook, k1904ShiftDays);
     workbook.properties.flag = part.read_only_recommended;
