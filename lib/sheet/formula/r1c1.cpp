@@ -195,6 +195,13 @@ std::optional<std::string> formula_r1c1_to_a1(std::string_view text, std::uint32
                 std::size_t len = 0;
                 bool is_reference =
                     end >= text.size() || !continues_word(utf8_decode_at(text, end, len));
+                if (!is_reference && second) {
+                    // «R2C2:RC2x»: the word after the colon is a name, so the
+                    // first part stands alone before the range operator.
+                    second.reset();
+                    end = pos + first.consumed;
+                    is_reference = true;
+                }
                 if (is_reference) {
                     if (second) {
                         auto a = a1_from_r1c1_parts(first.has_row() ? &first.row : nullptr,

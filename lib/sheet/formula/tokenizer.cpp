@@ -90,7 +90,10 @@ private:
         char32_t next = char_at(pos_, len);
         bool isect = false;
         if (next == '(') isect = last != TokenKind::Ident;
-        else if (next == '$' || next == '\\' || next == '_' || next == '\'') isect = true;
+        // "#" too: an error literal may stand where a reference was
+        // («A1 #REF!» after the intersected cells were deleted).
+        else if (next == '$' || next == '\\' || next == '_' || next == '\'' || next == '#')
+            isect = true;
         else isect = (next < 0x80 && is_ascii_letter(static_cast<char>(next))) ||
                      (next >= 0x80 && is_unicode_alphabetic(next));
         if (isect) push(TokenKind::Space, start);

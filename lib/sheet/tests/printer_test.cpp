@@ -233,7 +233,7 @@ TEST(R1C1Text, ConvertsReferencesOnly) {
         {"=R1048577C1", std::nullopt}, {"=R99999999999999999999999C1", "=R99999999999999999999999C1"},
         // Bracketed parts that are not offsets, and words with "$", stay.
         {"=Table1[R]+[@C1]", "=Table1[R]+[@C1]"}, {"=[1]RC!RC", "=[1]RC!C5"}, {"=$R+R$", "=$R+R$"},
-        {"=T[[a']]]+R[1]C", "=T[[a']]]+C6"},
+        {"=T[[a']]]+R[1]C", "=T[[a']]]+C6"}, {"=R2C2:RC2x", "=$B$2:RC2x"},
     };
     for (const Case& c : cases) EXPECT_EQ(formula_r1c1_to_a1(c.text, 4, 2), c.expected) << c.text;
 }

@@ -97,6 +97,8 @@ TEST(Tokenizer, TokenSequences) {
         {"{TRUE\\FALSE}", '.', "LBrace Ident(TRUE) Backslash Ident(FALSE) RBrace"},
         // A spill mark ends an operand: the blank after it intersects.
         {"A1# B1", '.', "Ident(A1) Spill Space Ident(B1)"},
+        // An error literal may be intersected («A1 #REF!» once B1 is deleted).
+        {"A1 #REF!", '.', "Ident(A1) Space Error(5)"},
     };
     for (const Case& c : cases) EXPECT_EQ(render(c.text, c.dec), c.expected) << c.text;
 }
