@@ -155,8 +155,10 @@ private:
         return left;
     }
 
-    // False when both operands of a range operator are references and name
-    // different sheets («A1:B1:Sheet2!C1»): no range spans two sheets.
+    // False when both operands of a range operator are references and the
+    // right one names a sheet that the left one does not («A1:B1:Sheet2!C1»):
+    // no range spans two sheets. A right end without a sheet is on the
+    // sheet of the left one («Sheet1!A1:B1:C1»).
     static bool same_sheet(const FormulaExpr& a, const FormulaExpr& b) {
         auto sheet_of = [](const FormulaExpr& e, bool& is_ref) -> const SharedText* {
             is_ref = true;
@@ -170,8 +172,8 @@ private:
         const SharedText* sa = sheet_of(a, a_ref);
         const SharedText* sb = sheet_of(b, b_ref);
         if (!a_ref || !b_ref) return true;
-        if (!*sa || !*sb) return !*sa && !*sb;
-        return to_lower_unicode(**sa) == to_lower_unicode(**sb);
+        if (!*sb) return true;
+        return *sa && to_lower_unicode(**sa) == to_lower_unicode(**sb);
     }
 
     Parsed unary(UnaryOp op) {
@@ -317,7 +319,8 @@ private:
                     // Both ends may name the sheet («Sheet1!A1:Sheet1!B2»), but
                     // never two different ones: dropping either would change
                     // what the formula reads.
-                    if (after_sheet && !(sheet && to_lower_unicode(*sheet) == to_lower_unicode(end_sheet)))
+                    if (after_sheet &&
+                        !(sheet && to_lower_unicode(*sheet) == to_lower_unicode(end_sheet)))
                         return fail("the ends of a range are on different sheets");
                     switch (form) {
                     case RangeForm::Cells:

@@ -57,7 +57,8 @@ TEST(FormulaRoundTrip, TrickyInputsReadBackAsTheSameTree) {
         "\"a\"\"b\"", "\"\"", "#N/A", "Sheet1!#REF!", "IF(A1,,1)", "SUM(1,)", "F(,)",
         "myfunc(1)", "A1(B1)", "LOG10(100)", "a\\b", "\\x+1", "é1", "$R+1", "R1C1+1",
         "LET(r,1,r)", "R[1]", "T[R]", "[1]RC!A1",
-        "A1 Sheet1!#REF!", "SUM(A1 #REF!)", "$B$2:RC2x", "e1:R1C1_xlws.2", "A1:RCe12x.",
+        "Sheet1!A1:B1:C1", "A1 Sheet1!#REF!", "SUM(A1 #REF!)", "$B$2:RC2x", "e1:R1C1_xlws.2",
+        "A1:RCe12x.",
     };
     for (const char* input : inputs) {
         for (char dec : {'.', ','}) {
