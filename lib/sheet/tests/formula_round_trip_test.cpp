@@ -176,7 +176,7 @@ private:
         switch (pick(14)) {
         case 0: {
             static const char* const kNumbers[] = {"1", "0.5", "1.5", "1E-7", "12345678901234567",
-                                                   "1E21", "0", "2", "3.25"};
+                                                   "1E21", "0", "2", "3.25", "2,5", ",5"};
             return one_of(kNumbers);
         }
         case 1: {
@@ -195,7 +195,7 @@ private:
         case 7: return word() + "#";
         case 8: {
             static const char* const kArrays[] = {"{1,2;3,4}", "{TRUE,}", "{}", "{-1,\"x\",#N/A}",
-                "{TRUE\\FALSE}", "{,}", "{FALSE;TRUE}", "{1.5,2}"};
+                "{TRUE\\FALSE}", "{,}", "{FALSE;TRUE}", "{1.5,2}", "{1,5\\2}", "{TRUE\\}"};
             return one_of(kArrays);
         }
         case 9: {
@@ -232,7 +232,7 @@ private:
         std::string out = name + "(";
         std::size_t args = pick(3);
         for (std::size_t i = 0; i < args; ++i) {
-            if (i) out += ",";
+            if (i) out += pick(2) ? "," : ";";
             if (pick(6) != 0) out += expr(depth + 1);
         }
         return out + ")";
