@@ -16,6 +16,7 @@
 #include "io/xlsx/read/external_links.h"
 #include "io/xlsx/read/parallel_read.h"
 #include "io/xlsx/read/shared_strings.h"
+#include "io/xlsx/read/sheet_feature_scan.h"
 #include "io/xlsx/read/theme_read.h"
 #include "io/xlsx/read/workbook_part.h"
 #include "io/xlsx/styles_read.h"
@@ -139,6 +140,7 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
 
     for (std::size_t i = 0; i < results.size(); ++i)
         if (!results[i].is_error) apply_array_ranges(workbook.sheets[i], results[i].state);
+    record_skipped_content(archive, part.sheets, results, part, workbook_text, workbook);
     install_defined_names(workbook, part.names);
     if (workbook.calc_options.date1904) shift_date_serials(workbook, k1904ShiftDays);
     workbook.properties.flag = part.read_only_recommended;

@@ -8,6 +8,7 @@
 
 #include "io/text/value_parsers.h"
 #include "io/xlsx/common/reader_routines.h"
+#include "io/xlsx/read/sheet_settings_read.h"
 #include "io/xlsx/read/worksheet_cells.h"
 #include "io/xml/xml_reader.h"
 #include "sheet/addr/addr.h"
@@ -135,6 +136,7 @@ bool read_xlsx_worksheet(std::string_view text, WorksheetParseState& state, shee
     XmlReader reader{text};
     std::uint64_t col_allowance = 65'536;
     CellScratch scratch;
+    SheetSettingsCursor settings;
     while (true) {
         XmlEvent event = xml_next_event(reader);
         if (event.index() == 4) break;
@@ -152,6 +154,8 @@ bool read_xlsx_worksheet(std::string_view text, WorksheetParseState& state, shee
             else read_empty_cell(attrs, state, sheet, context);
         } else if (local == "row") {
             read_row(attrs, state, sheet);
+        } else if (read_sheet_setting(reader, local, attrs, is_start, settings, sheet)) {
+            continue;
         } else if (local == "sheetPr") {
             auto code = xml_attr(attrs, "codeName");
             sheet.code_name = code && !code->empty() ? code : std::nullopt;
