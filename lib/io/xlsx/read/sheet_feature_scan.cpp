@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "io/xlsx/common/reader_routines.h"
 #include "io/xlsx/read/sheet_settings_read.h"
 #include "io/xml/xml_reader.h"
 #include "sheet/value/ascii_text.h"
@@ -99,13 +100,43 @@ bool has_relationship(const std::vector<Relationship>& relationships, std::strin
                        [&](const Relationship& r) { return r.type.ends_with(type_suffix); });
 }
 
+std::string_view skip_bom(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
+}
+
+// Whether the drawing part behind relationship `id` holds no element inside its root.
+bool drawing_part_is_empty(const ZipArchive& archive, const std::vector<Relationship>& relationships,
+                           std::string_view id) {
+    const auto rel = std::find_if(relationships.begin(), relationships.end(),
+                                  [&](const Relationship& r) { return r.id == id; });
+    if (rel == relationships.end() || rel->external) return false;
+    auto text = zip_read_text(archive, rel->target);
+    if (!text.ok()) return false;
+    XmlReader reader{skip_bom(text.value())};
+    int depth = 0;
+    while (true) {
+        XmlEvent event = xml_next_event(reader);
+        if (std::holds_alternative<XmlEof>(event)) return true;
+        if (std::holds_alternative<XmlEnd>(event)) --depth;
+        else if (std::holds_alternative<XmlStart>(event) || std::holds_alternative<XmlEmpty>(event)) {
+            if (depth >= 1) return false;
+            if (std::holds_alternative<XmlStart>(event)) ++depth;
+        }
+    }
+}
+
 struct SheetScan {
     const std::vector<Relationship>& relationships;
     sheet::SkippedContent& skipped;
+    const ZipArchive* archive = nullptr;
     std::uint32_t sheet_views = 0;
 
     // A direct child of the worksheet (or of an AlternateContent choice there).
-    void top(std::string_view local) {
+    void top(std::string_view local, std::string_view attrs) {
+        if (local == "drawing" && archive && drawing_part_is_empty(*archive, relationships, relationship_id(attrs))) {
+            return;
+        }
         if (auto kind = find_kind(kSheetElements, local)) {
             add_skipped_kind(skipped, std::string(*kind));
         } else if (local == "legacyDrawing") {
@@ -137,11 +168,6 @@ struct SheetScan {
     }
 };
 
-std::string_view skip_bom(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return text;
-}
-
 }  // namespace
 
 void add_skipped_kind(sheet::SkippedContent& skipped, std::string kind) {
@@ -150,10 +176,10 @@ void add_skipped_kind(sheet::SkippedContent& skipped, std::string kind) {
 }
 
 void scan_worksheet_skipped(std::string_view frame, const std::vector<Relationship>& relationships,
-                            sheet::SkippedContent& skipped) {
+                            sheet::SkippedContent& skipped, const ZipArchive* archive) {
     if (has_relationship(relationships, "/comments")) add_skipped_kind(skipped, "notes");
     if (has_relationship(relationships, "/threadedComment")) add_skipped_kind(skipped, "threaded comments");
-    SheetScan scan{relationships, skipped};
+    SheetScan scan{relationships, skipped, archive};
     XmlReader reader{skip_bom(frame)};
     std::vector<std::string_view> open;  // local names of the open elements
     while (true) {
@@ -168,11 +194,11 @@ void scan_worksheet_skipped(std::string_view frame, const std::vector<Relationsh
         const std::string_view local = xml_local_name(opening->name);
         const std::size_t depth = open.size();
         if (depth == 1) {
-            scan.top(local);
+            scan.top(local, opening->attrs);
         } else if (depth == 2 && open[1] != "AlternateContent" && open[1] != "extLst") {
             scan.inside(open[1], local, opening->attrs);
         } else if (depth == 3 && open[1] == "AlternateContent") {
-            if (open[2] == "Choice" || open[2] == "Fallback") scan.top(local);
+            if (open[2] == "Choice" || open[2] == "Fallback") scan.top(local, opening->attrs);
         } else if (depth == 3 && open[1] == "extLst" && open[2] == "ext") {
             scan.extension(local);
         } else if (depth == 4 && open[1] == "AlternateContent" && (open[2] == "Choice" || open[2] == "Fallback")) {
@@ -229,7 +255,8 @@ void record_skipped_content(const ZipArchive& archive, const std::vector<XlsxShe
                             std::string_view workbook_text, sheet::Workbook& workbook) {
     for (std::size_t i = 0; i < results.size() && i < entries.size() && i < workbook.sheets.size(); ++i) {
         if (results[i].is_error) continue;
-        scan_worksheet_skipped(results[i].text, read_part_rels(archive, entries[i].part), workbook.sheets[i].skipped);
+        scan_worksheet_skipped(results[i].text, read_part_rels(archive, entries[i].part), workbook.sheets[i].skipped,
+                               &archive);
     }
     scan_workbook_skipped(workbook_text, workbook.skipped);
     for (const auto& name : part.print_names) {

@@ -21,8 +21,10 @@ void add_skipped_kind(sheet::SkippedContent& skipped, std::string kind);
 
 // The kinds of content of one worksheet part's frame text (everything but its
 // rows) and of its relationships that the reader does not carry.
+// With the package at hand, a drawing part that holds no shape (LibreOffice
+// writes such parts) is no content.
 void scan_worksheet_skipped(std::string_view frame, const std::vector<Relationship>& relationships,
-                            sheet::SkippedContent& skipped);
+                            sheet::SkippedContent& skipped, const ZipArchive* archive = nullptr);
 
 // The same for the workbook part's own elements.
 void scan_workbook_skipped(std::string_view workbook_text, sheet::SkippedContent& skipped);
