@@ -145,7 +145,8 @@ TEST_F(CommandsOnFiles, SetRefusesToDropSkippedContent) {
     const std::string lost =
         "saving would drop the conditional formats and data validation of sheet 'Data', the notes and hyperlinks "
         "of sheet 'Notes', the tables of sheet 'Tables', the drawings and pictures of sheet 'Pictures', the "
-        "autofilter criteria of sheet 'Filtered'; nothing was written\n";
+        "autofilter criteria of sheet 'Filtered', the column formats and row formats of sheet 'Styled'; "
+        "nothing was written\n";
     const std::string out = path("out.xlsx");
     ProcessOutput run = zorvalen({"set", book, "Data!Z99", "1", "-o", out});
     EXPECT_EQ(run.status, 1);

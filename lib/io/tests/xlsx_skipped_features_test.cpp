@@ -51,6 +51,7 @@ TEST(XlsxSkippedFeatures, FilesFromOtherProgramsReportWhatTheReaderSkips) {
         {"Tables", {"tables"}},
         {"Pictures", {"drawings and pictures"}},
         {"Filtered", {"autofilter criteria"}},
+        {"Styled", {"column formats", "row formats"}},
     };
     for (const char* name : {"openpyxl_skipped.xlsx", "libreoffice_skipped.xlsx"}) {
         SCOPED_TRACE(name);
@@ -80,7 +81,8 @@ TEST(XlsxSkippedFeatures, SaveRefusesAndWritesNothing) {
     const std::string expected =
         "saving would drop the conditional formats and data validation of sheet 'Data', the notes and hyperlinks "
         "of sheet 'Notes', the tables of sheet 'Tables', the drawings and pictures of sheet 'Pictures', the "
-        "autofilter criteria of sheet 'Filtered'; nothing was written";
+        "autofilter criteria of sheet 'Filtered', the column formats and row formats of sheet 'Styled'; "
+        "nothing was written";
     for (FileFormat format : {FileFormat::Xlsx, FileFormat::Ods, FileFormat::FlatOds}) {
         const fs::path out = dir.path() / "out.file";
         const Status saved = save_workbook_file(*read, out, format, std::nullopt);

@@ -257,6 +257,7 @@ void record_skipped_content(const ZipArchive& archive, const std::vector<XlsxShe
         if (results[i].is_error) continue;
         scan_worksheet_skipped(results[i].text, read_part_rels(archive, entries[i].part), workbook.sheets[i].skipped,
                                &archive);
+        if (results[i].state.row_formats) add_skipped_kind(workbook.sheets[i].skipped, "row formats");
     }
     scan_workbook_skipped(workbook_text, workbook.skipped);
     for (const auto& name : part.print_names) {

@@ -103,6 +103,8 @@ void read_row(std::string_view attrs, WorksheetParseState& state, sheet::Sheet& 
     else if (state.piece_mode) state.position_dependent = true;
     if (const std::uint8_t level = outline_level_attr(attrs); level != 0) sheet.row_outline[state.row_cursor] = level;
     state.col_cursor = 0;
+    if (xml_bool(xml_attr(attrs, "customFormat")))
+        if (auto style = xml_attr(attrs, "s"); style && !style->empty() && *style != "0") state.row_formats = true;
     if (xml_bool(xml_attr(attrs, "hidden"))) {
         sheet::axis_set_size(sheet.row_heights, state.row_cursor, 0);
         return;
