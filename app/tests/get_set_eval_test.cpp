@@ -36,7 +36,8 @@ std::string usage_text(const std::string& command, const std::string& message) {
 class CommandsOnFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"book.xlsx", "protected.xlsx", "truncated.xlsx", "notzip.xlsx", "skipped_features.xlsx"})
+        for (const char* name :
+             {"book.xlsx", "protected.xlsx", "truncated.xlsx", "notzip.xlsx", "skipped_features.xlsx"})
             fs::copy_file(kFixtures + "/" + name, dir_ / name);
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }

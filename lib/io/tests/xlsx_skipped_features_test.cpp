@@ -194,7 +194,8 @@ TEST(XlsxSkippedFeatures, WorksheetScanByElement) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);
         std::vector<Relationship> rels;
-        for (const auto& type : c.rel_types) rels.push_back(Relationship{"rId" + std::to_string(rels.size() + 1), type, "x", false});
+        for (const auto& type : c.rel_types)
+            rels.push_back(Relationship{"rId" + std::to_string(rels.size() + 1), type, "x", false});
         sheet::SkippedContent skipped;
         scan_worksheet_skipped(kHead + c.tail, rels, skipped);
         EXPECT_EQ(sorted(skipped.kinds), sorted(c.kinds));
@@ -315,6 +316,96 @@ TEST(XlsxSkippedFeatures, CarriedSettingsSurviveASave) {
         EXPECT_EQ(back.row_heights.sizes, sheet.row_heights.sizes);
         EXPECT_TRUE(back.skipped.kinds.empty());
     }
+}
+
+// Every carried setting, set by hand, comes back from our writer through our reader.
+TEST(XlsxSkippedFeatures, EverySettingRoundTrips) {
+    sheet::Workbook workbook = sheet::workbook_new();
+    workbook.sheets.push_back(sheet::sheet_new("Data"));
+    workbook.sheets.push_back(sheet::sheet_new("Split"));
+    sheet::Sheet& data = workbook.sheets[0];
+    sheet::PageSetup& setup = data.page_setup;
+    setup.margins = sheet::PageMargins{0.1, 0.2, 0.3, 0.4, 0.05, 0.125};
+    setup.print_options = sheet::PrintOptions{true, true, true, true, false};
+    sheet::PageSetupOptions page;
+    page.paper_width = "210mm";
+    page.paper_height = "297mm";
+    page.scale = 55;
+    page.first_page_number = 3;
+    page.fit_to_width = 2;
+    page.fit_to_height = 0;
+    page.page_order = "overThenDown";
+    page.orientation = "portrait";
+    page.use_printer_defaults = false;
+    page.black_and_white = true;
+    page.draft = true;
+    page.cell_comments = "atEnd";
+    page.use_first_page_number = true;
+    page.errors = "NA";
+    page.horizontal_dpi = 600;
+    page.vertical_dpi = 600;
+    page.copies = 2;
+    setup.page = page;
+    sheet::HeaderFooter hf;
+    hf.different_odd_even = true;
+    hf.different_first = true;
+    hf.scale_with_doc = false;
+    hf.align_with_margins = false;
+    hf.odd_header = "&L&\"Arial,Bold\"&12Left <a> & \"b\"&RRight";
+    hf.odd_footer = "&P";
+    hf.even_header = "even";
+    hf.even_footer = "&Ceven foot";
+    hf.first_header = "first";
+    hf.first_footer = "&Rfirst foot";
+    setup.header_footer = hf;
+    setup.row_breaks = {{4, 0, 16383, true, false}, {20, 0, 16383, true, true}};
+    setup.col_breaks = {{3, 0, 1048575, true, false}};
+    setup.fit_to_page = true;
+    setup.auto_page_breaks = false;
+    setup.print_area = {{0, 0, 9, 3}, {0, 5, sheet::kLastRow, 6}};
+    setup.title_rows = std::pair{0u, 0u};
+    setup.title_cols = std::pair{0u, 1u};
+    data.frozen_rows = 1;
+    data.frozen_cols = 1;
+    sheet::SheetViewSettings& view = data.view_settings;
+    view.view_mode = 2;
+    view.show_formulas = true;
+    view.show_grid_lines = false;
+    view.show_row_col_headers = false;
+    view.show_zeros = false;
+    view.right_to_left = true;
+    view.show_ruler = false;
+    view.show_outline_symbols = false;
+    view.default_grid_color = false;
+    view.show_white_space = false;
+    view.color_id = 10;
+    view.zoom_scale = 150;
+    view.zoom_scale_normal = 120;
+    view.zoom_scale_sheet_layout = 90;
+    view.zoom_scale_page_layout = 80;
+    view.selections = {{"topRight", std::pair{0u, 3u}, 0, {{0, 3, 0, 3}}},
+                       {"bottomLeft", std::pair{4u, 0u}, 0, {{4, 0, 4, 0}}},
+                       {"bottomRight", std::pair{5u, 5u}, 1, {{2, 2, 3, 3}, {5, 5, 5, 5}}}};
+    data.outline_format = sheet::SheetOutlineFormat{false, false, true, false, true, true, true, true};
+    sheet::Sheet& split = workbook.sheets[1];
+    split.view_settings.split = sheet::SplitPane{2400, 0, std::pair{0u, 4u}, "topRight"};
+    // A selection in a pane the split does not have is left out.
+    split.view_settings.selections = {{"topRight", std::pair{0u, 5u}, 0, {{0, 5, 0, 5}}},
+                                      {"bottomLeft", std::pair{9u, 0u}, 0, {{9, 0, 9, 0}}}};
+
+    auto bytes = write_xlsx(workbook, false, false);
+    ASSERT_TRUE(bytes.ok()) << bytes.message();
+    auto read = read_xlsx(*bytes);
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(read->sheets[0].page_setup, data.page_setup);
+    EXPECT_EQ(read->sheets[0].view_settings, data.view_settings);
+    EXPECT_EQ(read->sheets[0].outline_format, data.outline_format);
+    EXPECT_EQ(read->sheets[0].frozen_rows, 1u);
+    EXPECT_EQ(read->sheets[0].frozen_cols, 1u);
+    sheet::SheetViewSettings expected_split = split.view_settings;
+    expected_split.selections.pop_back();
+    EXPECT_EQ(read->sheets[1].view_settings, expected_split);
+    for (const auto& sheet : read->sheets) EXPECT_TRUE(sheet.skipped.kinds.empty()) << sheet.name;
 }
 
 // openpyxl reads our saved file with the settings the source file had.

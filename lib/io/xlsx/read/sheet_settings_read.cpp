@@ -34,7 +34,8 @@ bool flag(std::string_view attrs, std::string_view name, bool fallback) {
 }
 
 // The value when it is one of `allowed`, else empty.
-std::string choice_attr(std::string_view attrs, std::string_view name, std::initializer_list<std::string_view> allowed) {
+std::string choice_attr(std::string_view attrs, std::string_view name,
+                        std::initializer_list<std::string_view> allowed) {
     auto text = xml_attr(attrs, name);
     if (!text) return {};
     for (std::string_view item : allowed)
@@ -159,11 +160,14 @@ std::string pane_attr(std::string_view attrs, std::string_view name) {
 void read_split(std::string_view attrs, sheet::SheetViewSettings& view) {
     auto state = xml_attr(attrs, "state");
     if (state && *state != "split") return;  // frozen panes are Sheet fields
+    const auto position = [&](std::string_view name) {
+        auto text = xml_attr(attrs, name);
+        auto value = text ? parse_decimal(trim_ws(*text)) : std::nullopt;
+        return value && std::isfinite(*value) && *value >= 0 ? *value : 0.0;
+    };
     sheet::SplitPane split;
-    if (auto x = xml_attr(attrs, "xSplit"))
-        if (auto value = parse_decimal(trim_ws(*x)); value && std::isfinite(*value) && *value >= 0) split.x_split = *value;
-    if (auto y = xml_attr(attrs, "ySplit"))
-        if (auto value = parse_decimal(trim_ws(*y)); value && std::isfinite(*value) && *value >= 0) split.y_split = *value;
+    split.x_split = position("xSplit");
+    split.y_split = position("ySplit");
     if (split.x_split == 0 && split.y_split == 0) return;
     split.top_left = cell_attr(attrs, "topLeftCell");
     split.active_pane = pane_attr(attrs, "activePane");
@@ -233,15 +237,17 @@ std::vector<std::string_view> split_outside_quotes(std::string_view text) {
 
 std::vector<sheet::CellRange> parse_sqref_list(std::string_view text) {
     std::vector<sheet::CellRange> ranges;
+    const auto is_space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
     std::size_t at = 0;
     while (at < text.size() && ranges.size() < 512) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+        while (at < text.size() && is_space(text[at])) ++at;
         std::size_t end = at;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' && text[end] != '\r') ++end;
+        while (end < text.size() && !is_space(text[end])) ++end;
         if (end == at) break;
         const std::string_view item = text.substr(at, end - at);
         if (auto range = sheet::parse_range_ref(item)) ranges.push_back(*range);
-        else if (auto cell = sheet::parse_cell_ref(item)) ranges.push_back(sheet::CellRange::cell(cell->first, cell->second));
+        else if (auto cell = sheet::parse_cell_ref(item))
+            ranges.push_back(sheet::CellRange::cell(cell->first, cell->second));
         at = end;
     }
     return ranges;
@@ -333,10 +339,9 @@ bool read_sheet_setting(XmlReader& reader, std::string_view local, std::string_v
         if (local == "sheetView") read_view_details(attrs, sheet.view_settings);
         else if (local == "pane") read_split(attrs, sheet.view_settings);
         else if (local == "outlinePr") {
-            sheet.outline_format.summary_below = !(xml_attr(attrs, "summaryBelow") == std::optional<std::string>("0") ||
-                                                   xml_attr(attrs, "summaryBelow") == std::optional<std::string>("false"));
-            sheet.outline_format.summary_right = !(xml_attr(attrs, "summaryRight") == std::optional<std::string>("0") ||
-                                                   xml_attr(attrs, "summaryRight") == std::optional<std::string>("false"));
+            // Only an explicit "0" or "false" turns these off.
+            sheet.outline_format.summary_below = bool_attr(attrs, "summaryBelow").value_or(true);
+            sheet.outline_format.summary_right = bool_attr(attrs, "summaryRight").value_or(true);
             sheet.outline_format.apply_styles = flag(attrs, "applyStyles", false);
             sheet.outline_format.show_outline_symbols = flag(attrs, "showOutlineSymbols", true);
         } else if (local == "sheetFormatPr") {

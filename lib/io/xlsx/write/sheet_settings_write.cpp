@@ -173,7 +173,8 @@ std::string split_pane_xml(const sheet::SheetViewSettings& view) {
     if (split.x_split > 0) attr(out, "xSplit", cell_number_text(split.x_split));
     if (split.y_split > 0) attr(out, "ySplit", cell_number_text(split.y_split));
     if (split.top_left) attr(out, "topLeftCell", sheet::cell_ref_a1(split.top_left->first, split.top_left->second));
-    if (pane_exists(split.active_pane, split.y_split > 0, split.x_split > 0)) attr_if(out, "activePane", split.active_pane);
+    if (pane_exists(split.active_pane, split.y_split > 0, split.x_split > 0))
+        attr_if(out, "activePane", split.active_pane);
     out += "/>";
     return out;
 }
