@@ -177,6 +177,7 @@ TEST(XlsxSkippedFeatures, WorksheetScanByElement) {
         {"</sheetData><extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\"><x14:sparklineGroups>"
          "<x14:sparklineGroup/></x14:sparklineGroups></ext><ext uri=\"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}\">"
          "<x14:slicerList><x14:slicer r:id=\"rId9\"/></x14:slicerList></ext><ext uri=\"{X}\"><x15:fancy/></ext>"
+         "<ext uri=\"{Y}\"><x14:protectedRanges><x14:protectedRange sqref=\"A1\"/></x14:protectedRanges></ext>"
          "</extLst></worksheet>",
          {},
          {"'fancy' element", "slicers", "sparklines"}},

@@ -163,6 +163,7 @@ struct SheetScan {
     }
 
     void extension(std::string_view local) {
+        if (local == "protectedRanges") return;  // read with the sheet's protection
         if (auto kind = find_kind(kSheetExtensions, local)) add_skipped_kind(skipped, std::string(*kind));
         else add_skipped_kind(skipped, unknown_element(local));
     }
