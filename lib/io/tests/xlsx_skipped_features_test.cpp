@@ -18,6 +18,7 @@
 #include "io/xlsx/read/sheet_feature_scan.h"
 #include "io/xlsx/read/sheet_settings_read.h"
 #include "io/xlsx/write/xlsx_save.h"
+#include "io/zip/zip_writer.h"
 
 namespace zorv::io {
 namespace {
@@ -260,6 +261,58 @@ TEST(XlsxSkippedFeatures, PrintNamesReadIntoThePageSetup) {
         EXPECT_EQ(setup.title_rows, c.rows);
         EXPECT_EQ(setup.title_cols, c.cols);
     }
+}
+
+// A small package with the given workbook part and two empty sheets.
+std::vector<std::uint8_t> package_with_workbook(const std::string& workbook_xml) {
+    ZipWriter zip;
+    zip_add_entry(zip, "[Content_Types].xml",
+                  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>",
+                  true);
+    zip_add_entry(zip, "_rels/.rels",
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                  "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>",
+                  true);
+    zip_add_entry(zip, "xl/workbook.xml", workbook_xml, true);
+    std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (int i = 1; i <= 2; ++i) {
+        rels += "<Relationship Id=\"rId" + std::to_string(i) +
+                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                "Target=\"worksheets/sheet" + std::to_string(i) + ".xml\"/>";
+        zip_add_entry(zip, "xl/worksheets/sheet" + std::to_string(i) + ".xml",
+                      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                      "<sheetData/></worksheet>",
+                      true);
+    }
+    zip_add_entry(zip, "xl/_rels/workbook.xml.rels", rels + "</Relationships>", true);
+    auto bytes = zip_finish(std::move(zip));
+    EXPECT_TRUE(bytes.ok());
+    return bytes.ok() ? *bytes : std::vector<std::uint8_t>{};
+}
+
+// Print names find their sheet by scope, else by the sheet their text names;
+// one that cannot be placed is reported, never dropped.
+TEST(XlsxSkippedFeatures, PrintNamesFindTheirSheet) {
+    const std::string head =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"First\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Bob's\" sheetId=\"2\" r:id=\"rId2\"/>"
+        "</sheets><definedNames>";
+    auto read = read_xlsx(package_with_workbook(
+        head +
+        "<definedName name=\"_xlnm.Print_Area\">'Bob''s'!$A$1:$B$2</definedName>"
+        "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">First!$3:$3</definedName>"
+        "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">OFFSET(First!A1,0,0)</definedName>"
+        "<definedName name=\"_xlnm.Print_Area\">Nowhere!$A$1</definedName>"
+        "</definedNames></workbook>"));
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(read->sheets[1].page_setup.print_area, (std::vector<sheet::CellRange>{{0, 0, 1, 1}}));
+    EXPECT_EQ(read->sheets[0].page_setup.title_rows, (std::pair{2u, 2u}));
+    EXPECT_EQ(read->sheets[0].skipped.kinds, std::vector<std::string>{"print area"});
+    EXPECT_EQ(read->skipped.kinds, std::vector<std::string>{"print area"});
+    EXPECT_TRUE(read->sheets[1].skipped.kinds.empty());
 }
 
 // What openpyxl and LibreOffice wrote is read, and comes back the same after a save.

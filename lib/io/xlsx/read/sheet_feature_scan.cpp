@@ -12,6 +12,7 @@
 #include "io/xlsx/read/sheet_settings_read.h"
 #include "io/xml/xml_reader.h"
 #include "sheet/value/ascii_text.h"
+#include "sheet/workbook/names.h"
 
 namespace zorv::io {
 
@@ -169,6 +170,32 @@ struct SheetScan {
     }
 };
 
+// The sheet a print name without a sheet scope names in its first reference:
+// the text before the last "!" of the first piece, unquoted.
+std::optional<std::string> print_name_sheet(std::string_view formula) {
+    bool quoted = false;
+    std::size_t end = formula.size();
+    for (std::size_t i = 0; i < formula.size(); ++i) {
+        if (formula[i] == '\'') quoted = !quoted;
+        else if (formula[i] == ',' && !quoted) {
+            end = i;
+            break;
+        }
+    }
+    const std::string_view piece = trim_ws(formula.substr(0, end));
+    const std::size_t bang = piece.rfind('!');
+    if (bang == std::string_view::npos) return std::nullopt;
+    std::string_view sheet_text = piece.substr(0, bang);
+    if (sheet_text.size() < 2 || sheet_text.front() != '\'' || sheet_text.back() != '\'') return std::string(sheet_text);
+    sheet_text = sheet_text.substr(1, sheet_text.size() - 2);
+    std::string name;
+    for (std::size_t i = 0; i < sheet_text.size(); ++i) {
+        name += sheet_text[i];
+        if (sheet_text[i] == '\'' && i + 1 < sheet_text.size() && sheet_text[i + 1] == '\'') ++i;
+    }
+    return name;
+}
+
 }  // namespace
 
 void add_skipped_kind(sheet::SkippedContent& skipped, std::string kind) {
@@ -264,6 +291,7 @@ void record_skipped_content(const ZipArchive& archive, const std::vector<XlsxShe
     for (const auto& name : part.print_names) {
         std::optional<std::size_t> index;
         if (name.local_sheet && *name.local_sheet < workbook.sheets.size()) index = *name.local_sheet;
+        else if (auto named = print_name_sheet(name.formula)) index = sheet::find_name_ci(workbook.sheets, *named);
         const bool titles = sheet::ascii_starts_with_nocase(name.name, "_xlnm.Print_Titles");
         sheet::SkippedContent& skipped = index ? workbook.sheets[*index].skipped : workbook.skipped;
         if (!index || !apply_print_name(workbook.sheets[*index].page_setup, name.name, name.formula))
