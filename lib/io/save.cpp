@@ -127,7 +127,8 @@ std::optional<std::string> skipped_content_refusal(const sheet::Workbook& workbo
         if (sheet.skipped.kinds.empty()) continue;
         groups.push_back("the " + joined_kinds(sheet.skipped.kinds) + " of sheet '" + sheet.name + "'");
     }
-    if (!workbook.skipped.kinds.empty()) groups.push_back("the " + joined_kinds(workbook.skipped.kinds) + " of the workbook");
+    if (!workbook.skipped.kinds.empty())
+        groups.push_back("the " + joined_kinds(workbook.skipped.kinds) + " of the workbook");
     if (groups.empty()) return std::nullopt;
     std::string text = "saving would drop ";
     for (std::size_t i = 0; i < groups.size(); ++i) {

@@ -186,7 +186,8 @@ std::optional<std::string> print_name_sheet(std::string_view formula) {
     const std::size_t bang = piece.rfind('!');
     if (bang == std::string_view::npos) return std::nullopt;
     std::string_view sheet_text = piece.substr(0, bang);
-    if (sheet_text.size() < 2 || sheet_text.front() != '\'' || sheet_text.back() != '\'') return std::string(sheet_text);
+    const bool quoted_name = sheet_text.size() >= 2 && sheet_text.front() == '\'' && sheet_text.back() == '\'';
+    if (!quoted_name) return std::string(sheet_text);
     sheet_text = sheet_text.substr(1, sheet_text.size() - 2);
     std::string name;
     for (std::size_t i = 0; i < sheet_text.size(); ++i) {

@@ -79,11 +79,11 @@ std::string print_names_text(const sheet::Workbook& workbook) {
             add(i, "_xlnm.Print_Area", refs);
         }
         std::string titles;
-        if (setup.title_cols)
-            titles += prefix + print_range_text({0, setup.title_cols->first, sheet::kLastRow, setup.title_cols->second});
-        if (setup.title_rows) {
+        if (const auto& cols = setup.title_cols)
+            titles += prefix + print_range_text({0, cols->first, sheet::kLastRow, cols->second});
+        if (const auto& rows = setup.title_rows) {
             if (!titles.empty()) titles += ",";
-            titles += prefix + print_range_text({setup.title_rows->first, 0, setup.title_rows->second, sheet::kLastCol});
+            titles += prefix + print_range_text({rows->first, 0, rows->second, sheet::kLastCol});
         }
         if (!titles.empty()) add(i, "_xlnm.Print_Titles", titles);
     }
