@@ -58,6 +58,8 @@ struct WorksheetParseState {
     std::uint8_t view_mode = 0;
     bool summary_below = true;
     bool summary_right = true;
+    // A row carried a format of its own (customFormat), which the model does not hold.
+    bool row_formats = false;
 };
 
 // What every worksheet of one package reads against; shared read-only by threads.
