@@ -287,6 +287,8 @@ void record_skipped_content(const ZipArchive& archive, const std::vector<XlsxShe
         scan_worksheet_skipped(results[i].text, read_part_rels(archive, entries[i].part), workbook.sheets[i].skipped,
                                &archive);
         if (results[i].state.row_formats) add_skipped_kind(workbook.sheets[i].skipped, "row formats");
+        if (results[i].state.unreadable_formulas)
+            add_skipped_kind(workbook.sheets[i].skipped, "formulas that could not be read");
     }
     scan_workbook_skipped(workbook_text, workbook.skipped);
     for (const auto& name : part.print_names) {
