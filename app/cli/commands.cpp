@@ -29,7 +29,7 @@ std::vector<CommandSpec> build_table() {
                         not_available("convert")));
     table.push_back(row("cat", {{"sheet", "range", "format", "width", "password"}, {"formulas", "raw"}},
                         not_available("cat")));
-    table.push_back(row("eval", {{"sheet", "format", "password"}, {}}, cli_eval));
+    table.push_back(row("eval", {{"sheet", "password"}, {}}, cli_eval));
     table.push_back(row("get", {{"sheet", "format", "password"}, {"raw", "formulas"}}, cli_get));
     table.push_back(row("set", {{"sheet", "output", "password"}, {}}, cli_set));
     table.push_back(row("recalc", {{"output", "password"}, {}}, not_available("recalc")));

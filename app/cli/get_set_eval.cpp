@@ -154,25 +154,7 @@ CommandResult cli_eval(const ParsedArgs& args) {
     const std::string formula = !typed.empty() && typed.front() == '=' ? typed : "=" + typed;
     if (const auto message = formula_syntax_message(formula)) return command_failed(*message);
 
-    const std::optional<std::string> format = option_value(args, "format");
-    if (format && *format != "json" && *format != "tsv") return usage_error("unknown format '" + *format + "' (tsv, json)");
     const sheet::Value result = sheet::workbook_eval_text(workbook, *sheet_index, formula);
-    if (format == "json") {
-        // The value itself for programs: an array is a JSON array of rows.
-        if (!result.is_array() || !result.as_array()) {
-            print_out(value_json(result) + "\n");
-            return command_exit(0);
-        }
-        const sheet::Matrix& matrix = *result.as_array();
-        std::string out = "[";
-        for (std::size_t r = 0; r < matrix.rows; ++r) {
-            out += r ? ", [" : "[";
-            for (std::size_t c = 0; c < matrix.cols; ++c) out += (c ? ", " : "") + value_json(matrix.at(r, c));
-            out += "]";
-        }
-        print_out(out + "]\n");
-        return command_exit(0);
-    }
     if (result.is_array() && result.as_array()) {
         const sheet::Matrix& matrix = *result.as_array();
         CellGrid grid(matrix.rows);

@@ -70,7 +70,6 @@ std::string_view command_usage_text(std::string_view word) {
             "\n"
             "Options:\n"
             "  -s, --sheet SHEET   sheet the formula is on (default: the first)\n"
-            "  -f, --format FMT    tsv (default) or json\n"
             "  -p, --password PW   password of an encrypted file\n"
             "      --password-env VAR\n"
             "                      the password is in environment variable VAR\n";

@@ -9,6 +9,7 @@
 
 #include "app/cli/cell_readers.h"
 #include "app/tests/support/run_process.h"
+#include "io/tests/support/temp_dir.h"
 
 namespace zorv::app {
 namespace {
@@ -45,25 +46,25 @@ TEST(JsonOutput, NumbersAreTheShortestTextThatReadsBack) {
 
 TEST(JsonOutput, CommandsPrintExactNumbersAndFormulas) {
     const std::string book = kFixtures + "/book.xlsx";
+    test_support::TempDir temp{"zorv-json"};
+    const std::string thirds = (temp.path() / "thirds.xlsx").string();
+    ASSERT_EQ(zorvalen({"set", book, "C6", "=1/3", "-o", thirds}).status, 0);
+    ASSERT_EQ(zorvalen({"set", thirds, "D6", "1E20"}).status, 0);
     struct Case {
         std::vector<std::string> args;
         std::string out;
     };
     const std::vector<Case> cases = {
-        {{"eval", "1/3", "--format", "json"}, "0.3333333333333333\n"},
-        {{"eval", "1E20", "-f", "json"}, "1e+20\n"},
-        {{"eval", "{1,0.1;\"x\",TRUE}", "-f", "json"}, "[[1, 0.1], [\"x\", true]]\n"},
-        {{"eval", "1/3"}, "0.3333333333\n"},  // the plain text stays as a cell shows it
+        {{"get", thirds, "C6:D6", "-f", "json"}, "[\n  [0.3333333333333333, 1e+20]\n]\n"},
+        {{"get", thirds, "C6"}, "0.3333333333\n"},  // the plain text stays as a cell shows it
         {{"get", book, "B4", "-f", "json", "--formulas"}, "[\n  [\"=SUM(B2:B3)\"]\n]\n"},
         {{"get", book, "B3:B4", "-f", "json"}, "[\n  [10],\n  [12]\n]\n"},
     };
     for (const Case& c : cases) {
         const ProcessOutput run = zorvalen(c.args);
-        EXPECT_EQ(run.status, 0) << c.args[1] << run.err;
-        EXPECT_EQ(run.out, c.out) << c.args[1];
+        EXPECT_EQ(run.status, 0) << c.args[2] << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[2];
     }
-    const ProcessOutput bad = zorvalen({"eval", "1", "-f", "xml"});
-    EXPECT_EQ(bad.status, 2);
 }
 
 }  // namespace
