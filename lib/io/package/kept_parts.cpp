@@ -18,9 +18,10 @@ bool written_by_system(std::string_view name) {
         "_rels/.rels",       "[content_types].xml", "docprops/app.xml",    "docprops/core.xml",
         "docprops/custom.xml", "xl/workbook.xml",   "xl/styles.xml",       "xl/sharedstrings.xml",
         "word/document.xml", "word/styles.xml",     "word/settings.xml",   "word/numbering.xml",
-        "word/fonttable.xml"};
+        "word/fonttable.xml", "xl/metadata.xml"};
     static constexpr std::string_view kPrefixes[] = {"word/_rels/document", "xl/_rels/workbook", "xl/worksheets/",
-                                                     "word/theme/",         "xl/theme/",         "customui/"};
+                                                     "word/theme/",         "xl/theme/",         "customui/",
+                                                     "xl/featurepropertybag/"};
     for (std::string_view exact : kExact)
         if (lower == exact) return true;
     for (std::string_view prefix : kPrefixes)

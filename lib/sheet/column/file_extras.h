@@ -24,6 +24,10 @@ struct KeptPackagePart {
     std::string name;          // part name, no leading "/"
     std::string content_type;  // empty for a relationships part
     std::shared_ptr<const std::vector<uint8_t>> bytes;
+    // Parts that travel with the macro project or a ribbon customisation: the
+    // type of the relationship that reached them and what they belong to.
+    std::string rel_type;
+    uint8_t kind = 0;  // 0 related to the macro project, 1 ribbon part, 2 related to a ribbon part
 };
 
 // An element of the workbook part kept as XML text ("pivotCache", "ext").
@@ -39,6 +43,11 @@ struct KeptPackage {
     std::vector<KeptRelationship> package_relationships;
     std::vector<KeptRelationship> workbook_relationships;
     std::vector<KeptWorkbookElement> workbook_elements;
+    // The macro project (absent when the package had none), whether it is
+    // signed, and the parts that go with it and with ribbon customisations.
+    std::shared_ptr<const std::vector<uint8_t>> macro_project;
+    bool macro_signed = false;
+    std::vector<KeptPackagePart> macro_parts;
 };
 
 // Kinds of content a reader met but did not read into the model, in words

@@ -13,7 +13,9 @@
 #include "io/xlsx/common/number_formats.h"
 #include "io/xlsx/date_serials.h"
 #include "io/xlsx/read/checkbox_dxf.h"
+#include "io/xlsx/read/doc_props_read.h"
 #include "io/xlsx/read/external_links.h"
+#include "io/xlsx/read/kept_read.h"
 #include "io/xlsx/read/parallel_read.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/read/theme_read.h"
@@ -141,7 +143,11 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
         if (!results[i].is_error) apply_array_ranges(workbook.sheets[i], results[i].state);
     install_defined_names(workbook, part.names);
     if (workbook.calc_options.date1904) shift_date_serials(workbook, k1904ShiftDays);
+    workbook.properties = read_ooxml_properties(archive);
     workbook.properties.flag = part.read_only_recommended;
+    std::vector<std::string> sheet_parts;
+    for (const XlsxSheetEntry& entry : part.sheets) sheet_parts.push_back(entry.part);
+    read_workbook_extras(archive, workbook_text, sheet_parts, workbook);
     sheet::workbook_recalc(workbook);
     workbook.modified = false;
     return workbook;

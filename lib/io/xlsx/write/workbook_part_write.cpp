@@ -93,7 +93,7 @@ std::string defined_names_text(const sheet::Workbook& workbook) {
 
 }  // namespace
 
-std::string workbook_part_xml(const sheet::Workbook& workbook) {
+std::string workbook_part_xml(const sheet::Workbook& workbook, std::string_view kept_elements) {
     const auto& calc = workbook.calc_options;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     out +=
@@ -127,7 +127,9 @@ std::string workbook_part_xml(const sheet::Workbook& workbook) {
     }
     if (calc.r1c1) out += " refMode=\"R1C1\"";
     if (calc.precision_as_displayed) out += " fullPrecision=\"0\"";
-    out += "/></workbook>";
+    out += "/>";
+    out += kept_elements;
+    out += "</workbook>";
     return out;
 }
 

@@ -1,0 +1,14 @@
+// The document properties of an OOXML package: core properties (title,
+// creator, created...), the company and manager of the extended properties,
+// and the custom properties, read so that a save keeps them.
+#pragma once
+
+#include "io/zip/zip_reader.h"
+#include "sheet/workbook/workbook.h"
+
+namespace zorv::io {
+
+// Never fails: a missing or malformed part leaves its fields as read so far.
+sheet::DocProperties read_ooxml_properties(const ZipArchive& archive);
+
+}  // namespace zorv::io
