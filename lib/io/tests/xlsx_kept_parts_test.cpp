@@ -14,10 +14,13 @@
 #include "io/package/relationships.h"
 #include "io/save.h"
 #include "io/tests/support/temp_dir.h"
+#include "io/xlsx/read/doc_props_read.h"
 #include "io/xlsx/read/read_xlsx.h"
+#include "io/xlsx/write/doc_props_write.h"
 #include "io/xlsx/write/kept_write.h"
 #include "io/xlsx/write/xlsx_save.h"
 #include "io/zip/zip_reader.h"
+#include "io/zip/zip_writer.h"
 
 namespace zorv::io {
 namespace {
@@ -301,6 +304,57 @@ TEST(XlsxKeptParts, OpenpyxlReadsTheSavedPackage) {
                                 "' '" + out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(test_support::read_file(out), "Ada Lovelace | Quarterly figures | 2019-03-04T05:06:07 | 1 | True\n");
+}
+
+}  // namespace
+}  // namespace zorv::io
+
+namespace zorv::io {
+namespace {
+
+// One custom property read from its value element, then written back.
+TEST(XlsxKeptParts, CustomPropertyValueKinds) {
+    struct Case {
+        std::string_view element;
+        std::uint8_t type;
+        std::string_view value;
+        std::string_view written;
+    };
+    const Case cases[] = {
+        {"<vt:i4> 12 </vt:i4>", 1, "12", "<vt:i4>12</vt:i4>"},
+        {"<vt:i4>abc</vt:i4>", 0, "abc", "<vt:lpwstr>abc</vt:lpwstr>"},
+        {"<vt:bool>TRUE</vt:bool>", 2, "false", "<vt:bool>false</vt:bool>"},
+        {"<vt:bool>1</vt:bool>", 2, "true", "<vt:bool>true</vt:bool>"},
+        {"<vt:filetime>2024-05-01</vt:filetime>", 3, "2024-05-01", "<vt:filetime>2024-05-01T00:00:00Z</vt:filetime>"},
+        {"<vt:lpwstr>a &amp; b</vt:lpwstr><vt:i4>3</vt:i4>", 0, "a & b", "<vt:lpwstr>a &amp; b</vt:lpwstr>"},
+    };
+    for (const Case& c : cases) {
+        ZipWriter zip;
+        zip_add_entry(zip, "docProps/custom.xml",
+                      "<Properties xmlns:vt=\"v\"><property fmtid=\"f\" pid=\"9\" name=\"P\">" + std::string(c.element) +
+                          "</property></Properties>",
+                      true);
+        const Bytes bytes = *zip_finish(std::move(zip));
+        const sheet::DocProperties props = read_ooxml_properties(*zip_read_archive(bytes));
+        ASSERT_EQ(props.custom.size(), 1u) << c.element;
+        EXPECT_EQ(props.custom[0], (sheet::CustomProperty{"P", c.type, std::string(c.value)})) << c.element;
+        sheet::Workbook workbook = sheet::workbook_new_default();
+        workbook.properties = props;
+        EXPECT_TRUE(contains(*custom_properties_xml(workbook), "pid=\"2\" name=\"P\">" + std::string(c.written) +
+                                                                  "</property>"))
+            << c.element;
+    }
+}
+
+TEST(XlsxKeptParts, AWorkbookWithoutCorePropertiesGetsTheSaveTimeAsCreated) {
+    const sheet::Workbook workbook = sheet::workbook_new_default();
+    const std::string core = core_properties_xml(workbook);
+    const std::size_t created = core.find("<dcterms:created xsi:type=\"dcterms:W3CDTF\">");
+    const std::size_t modified = core.find("<dcterms:modified xsi:type=\"dcterms:W3CDTF\">");
+    ASSERT_NE(created, std::string::npos);
+    ASSERT_NE(modified, std::string::npos);
+    EXPECT_EQ(core.substr(created + 43, 20), core.substr(modified + 44, 20));
+    EXPECT_FALSE(contains(core, "dc:creator"));
 }
 
 }  // namespace

@@ -175,13 +175,15 @@ KeptWriteTexts write_kept_package(ZipWriter& zip, const sheet::Workbook& workboo
         if (!tracker.marked.count(part.name)) continue;
         static const Bytes kEmpty;
         const Bytes& bytes = part.bytes ? *part.bytes : kEmpty;
+        if (!out.written.insert(part.name).second) continue;
         zip_add_entry(zip, part.name, std::span<const std::uint8_t>(bytes), true);
         if (!part.content_type.empty()) out.overrides += override_xml(part.name, part.content_type);
     }
     return out;
 }
 
-MacroWriteTexts write_macro_parts(ZipWriter& zip, const sheet::KeptPackage& kept, bool macro_enabled) {
+MacroWriteTexts write_macro_parts(ZipWriter& zip, const sheet::KeptPackage& kept, bool macro_enabled,
+                                  const std::set<std::string>& written) {
     MacroWriteTexts out;
     const bool with_project = macro_enabled && kept.macro_project;
     if (with_project) {
@@ -208,6 +210,7 @@ MacroWriteTexts write_macro_parts(ZipWriter& zip, const sheet::KeptPackage& kept
                                 std::string(xml_escape(part.rel_type).str()) + "\" Target=\"" +
                                 std::string(xml_escape(part.name).str()) + "\"/>";
         }
+        if (written.count(name)) continue;
         zip_add_entry(zip, name, std::span<const std::uint8_t>(bytes), true);
         if (!name.ends_with(".rels") && !part.content_type.empty()) out.overrides += override_xml(name, part.content_type);
     }

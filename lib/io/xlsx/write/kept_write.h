@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ struct KeptWriteTexts {
     std::string package_rels;             // kept package relationships (rIdKP{n})
     std::string overrides;                // overrides of the kept parts written
     std::string workbook_elements;        // <pivotCaches>…</pivotCaches><extLst>…</extLst>, relinked
+    std::set<std::string> written;        // names of the parts added to the archive
 };
 
 // Decides which kept parts are written again, adds them to the archive and
@@ -35,8 +37,10 @@ struct MacroWriteTexts {
 };
 
 // The macro project (only when macro_enabled) with the parts related to it,
-// and the ribbon customisation parts.
-MacroWriteTexts write_macro_parts(ZipWriter& zip, const sheet::KeptPackage& kept, bool macro_enabled);
+// and the ribbon customisation parts; a part whose name is in `written` is
+// not added twice (a picture a ribbon shares with a kept part).
+MacroWriteTexts write_macro_parts(ZipWriter& zip, const sheet::KeptPackage& kept, bool macro_enabled,
+                                  const std::set<std::string>& written = {});
 
 // The relationship id under which a kept relationship of the sheet, read with
 // `id_as_read`, is written in the sheet's relationships part; nothing when it

@@ -89,7 +89,7 @@ Result<Bytes> write_xlsx_parts(const sheet::Workbook& workbook, bool macro_enabl
 
     ZipWriter zip;
     const KeptWriteTexts kept = write_kept_package(zip, workbook);
-    const MacroWriteTexts macros = write_macro_parts(zip, workbook.kept, macro_enabled);
+    const MacroWriteTexts macros = write_macro_parts(zip, workbook.kept, macro_enabled, kept.written);
     manifest.macro_overrides = macros.overrides;
     manifest.extra_overrides += kept.overrides;
     manifest.extra_workbook_rels += kept.workbook_rels;
