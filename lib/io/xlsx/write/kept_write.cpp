@@ -6,6 +6,7 @@
 // so relationships among kept parts keep the ids they had.
 #include "io/xlsx/write/kept_write.h"
 
+#include <algorithm>
 #include <set>
 
 #include "io/package/kept_parts.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::string_view kOfficeRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr std::string_view kRelsNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::size_t kMaxRelationshipPrefixes = 16;
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 std::string_view type_name(std::string_view type) {
@@ -75,18 +77,28 @@ std::optional<std::string> remap_kept_relationship_ids(std::string_view fragment
                                                        const std::map<std::string, std::string>& id_map) {
     std::vector<std::string> prefixes{"r"};
     const std::string declared = "=\"" + std::string(kRelsNamespace) + "\"";
+    // One forward walk over the declarations keeps this linear in the fragment.
+    std::size_t last_xmlns = std::string_view::npos;
+    std::size_t next_xmlns = fragment.find("xmlns:");
     for (std::size_t at = fragment.find(declared); at != std::string_view::npos;
          at = fragment.find(declared, at + 1)) {
-        const std::size_t xmlns = fragment.substr(0, at).rfind("xmlns:");
-        if (xmlns == std::string_view::npos) continue;
-        std::string_view prefix = fragment.substr(xmlns + 6, at - xmlns - 6);
+        while (next_xmlns < at) {
+            last_xmlns = next_xmlns;
+            next_xmlns = fragment.find("xmlns:", next_xmlns + 1);
+        }
+        if (last_xmlns == std::string_view::npos) continue;
+        std::string_view prefix = fragment.substr(last_xmlns + 6, at - last_xmlns - 6);
         while (!prefix.empty() && (prefix.front() == ' ' || prefix.front() == '\t' || prefix.front() == '\n' ||
                                    prefix.front() == '\r'))
             prefix.remove_prefix(1);
         while (!prefix.empty() && (prefix.back() == ' ' || prefix.back() == '\t' || prefix.back() == '\n' ||
                                    prefix.back() == '\r'))
             prefix.remove_suffix(1);
-        if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end()) prefixes.emplace_back(prefix);
+        if (std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end()) continue;
+        // Real fragments bind one or two prefixes; a flood of them is not a
+        // fragment worth the quadratic rewrite.
+        if (prefixes.size() >= kMaxRelationshipPrefixes) return std::nullopt;
+        prefixes.emplace_back(prefix);
     }
     std::string copy(fragment);
     for (const std::string& prefix : prefixes) {
