@@ -59,6 +59,20 @@ struct SpillEntry {
 // At most this many undo entries are kept.
 inline constexpr size_t kMaxUndoEntries = 500;
 
+// What a file's workbook protection holds beside the structure lock (the
+// window and revision locks and their verifiers), kept for the next save.
+struct WorkbookLocks {
+    bool lock_windows = false;
+    bool lock_revision = false;
+    // The workbook verifiers when the structure is not locked; with a
+    // structure lock they are the hashes of structure_protection.
+    ProtectionHashes workbook_hashes;
+    ProtectionHashes revisions_hashes;
+    std::optional<std::string> workbook_password_character_set;
+    std::optional<std::string> revisions_password_character_set;
+    bool operator==(const WorkbookLocks&) const = default;
+};
+
 struct Workbook {
     std::vector<Sheet> sheets;
     DocProperties properties;
@@ -75,6 +89,7 @@ struct Workbook {
     std::vector<uint32_t> sheet_group;
     std::vector<CustomView> custom_views;
     std::optional<SheetProtection> structure_protection;
+    WorkbookLocks workbook_locks;
     std::optional<CellPos> circular_cell;
     NumberLocale number_locale;
     CalcOptions calc_options;
