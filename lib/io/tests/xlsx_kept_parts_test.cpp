@@ -163,6 +163,7 @@ TEST(XlsxKeptParts, SavedPackageHoldsEveryKeptPartByteForByte) {
     const std::string book = entry_text(saved, "xl/workbook.xml");
     EXPECT_TRUE(contains(book, "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"" + cache_id + "\"")) << book;
     EXPECT_TRUE(contains(book, "<extLst><ext uri=\"{FCE2AD5D-F65C-4FA6-A056-5C36A1767C68}\"")) << book;
+    EXPECT_TRUE(contains(book, "<workbookPr codeName=\"ThisWorkbook\"/>")) << book;
 
     EXPECT_TRUE(contains(entry_text(saved, "xl/worksheets/_rels/sheet1.xml.rels"),
                          R"(<Relationship Id="rIdKS1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/printerSettings" Target="../printerSettings/printerSettings1.bin"/>)"));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct KeptPackage {
     std::shared_ptr<const std::vector<uint8_t>> macro_project;
     bool macro_signed = false;
     std::vector<KeptPackagePart> macro_parts;
+    // The workbook's code name, by which the macro project's workbook module
+    // is tied to it; absent when the file gave none.
+    std::optional<std::string> code_name;
 };
 
 // Kinds of content a reader met but did not read into the model, in words

@@ -148,6 +148,7 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     std::vector<std::string> sheet_parts;
     for (const XlsxSheetEntry& entry : part.sheets) sheet_parts.push_back(entry.part);
     read_workbook_extras(archive, workbook_text, sheet_parts, workbook);
+    workbook.kept.code_name = part.code_name;
     sheet::workbook_recalc(workbook);
     workbook.modified = false;
     return workbook;

@@ -91,7 +91,12 @@ std::string workbook_part_xml(const sheet::Workbook& workbook, std::string_view 
     out +=
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
-    if (calc.date1904) out += "<workbookPr date1904=\"1\"/>";
+    if (calc.date1904 || workbook.kept.code_name) {
+        out += "<workbookPr";
+        if (calc.date1904) out += " date1904=\"1\"";
+        if (workbook.kept.code_name) out += " codeName=\"" + std::string(xml_escape(*workbook.kept.code_name).str()) + "\"";
+        out += "/>";
+    }
     write_workbook_protection(out, workbook);
     out += "<bookViews><workbookView/></bookViews><sheets>";
     for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
