@@ -336,7 +336,7 @@ TEST(XlsxKeptParts, CustomPropertyValueKinds) {
                           "</property></Properties>",
                       true);
         const Bytes bytes = *zip_finish(std::move(zip));
-        const sheet::DocProperties props = read_ooxml_properties(*zip_read_archive(bytes));
+        const sheet::DocProperties props = *read_ooxml_properties(*zip_read_archive(bytes));
         ASSERT_EQ(props.custom.size(), 1u) << c.element;
         EXPECT_EQ(props.custom[0], (sheet::CustomProperty{"P", c.type, std::string(c.value)})) << c.element;
         sheet::Workbook workbook = sheet::workbook_new_default();
@@ -344,6 +344,27 @@ TEST(XlsxKeptParts, CustomPropertyValueKinds) {
         EXPECT_TRUE(contains(*custom_properties_xml(workbook), "pid=\"2\" name=\"P\">" + std::string(c.written) +
                                                                   "</property>"))
             << c.element;
+    }
+}
+
+// A kept part that the package holds but that cannot be read fails the open:
+// reading on would save a file without it.
+TEST(XlsxKeptParts, ADamagedKeptPartFailsTheOpen) {
+    for (const char* name : {"xl/vbaProject.bin", "xl/vbaProjectSignature.bin", "docProps/custom.xml",
+                             "docProps/core.xml", "xl/connections.xml", "xl/pivotCache/pivotCacheRecords1.xml",
+                             "customXml/itemProps1.xml", "customUI/images/icon.png",
+                             "xl/worksheets/_rels/sheet1.xml.rels"}) {
+        Bytes bytes = fixture("kept_parts.xlsm");
+        const ZipArchive archive = *zip_read_archive(bytes);
+        const ZipEntry* entry = zip_find_entry(archive, name);
+        ASSERT_TRUE(entry) << name;
+        const std::size_t header = entry->local_header_offset;
+        const std::size_t data = header + 30 + (bytes[header + 26] | bytes[header + 27] << 8) +
+                                 (bytes[header + 28] | bytes[header + 29] << 8);
+        Bytes damaged = bytes;
+        damaged[data + entry->compressed_size / 2] ^= 0x5A;
+        auto read = read_xlsx(damaged);
+        EXPECT_FALSE(read.ok()) << name;
     }
 }
 

@@ -29,10 +29,9 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
 }
 
-std::string part_text(const ZipArchive& archive, std::string_view name) {
-    auto text = zip_read_text(archive, name);
-    if (!text.ok()) return {};
-    std::string out = std::move(text).value();
+Result<std::string> part_text(const ZipArchive& archive, std::string_view name) {
+    if (!zip_find_entry(archive, name)) return std::string();
+    std::string out = ZORV_TRY(zip_read_text(archive, name));
     if (out.starts_with("\xEF\xBB\xBF")) out.erase(0, 3);
     return out;
 }
@@ -114,11 +113,11 @@ void read_custom(std::string_view text, sheet::DocProperties& props) {
 
 }  // namespace
 
-sheet::DocProperties read_ooxml_properties(const ZipArchive& archive) {
+Result<sheet::DocProperties> read_ooxml_properties(const ZipArchive& archive) {
     sheet::DocProperties props;
-    read_core(part_text(archive, "docProps/core.xml"), props);
-    read_app(part_text(archive, "docProps/app.xml"), props);
-    read_custom(part_text(archive, "docProps/custom.xml"), props);
+    read_core(ZORV_TRY(part_text(archive, "docProps/core.xml")), props);
+    read_app(ZORV_TRY(part_text(archive, "docProps/app.xml")), props);
+    read_custom(ZORV_TRY(part_text(archive, "docProps/custom.xml")), props);
     return props;
 }
 

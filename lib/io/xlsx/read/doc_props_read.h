@@ -3,12 +3,15 @@
 // and the custom properties, read so that a save keeps them.
 #pragma once
 
+#include "base/result.h"
 #include "io/zip/zip_reader.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::io {
 
-// Never fails: a missing or malformed part leaves its fields as read so far.
-sheet::DocProperties read_ooxml_properties(const ZipArchive& archive);
+// A missing or malformed part leaves its fields as read so far; a part the
+// package holds but cannot read (damaged, failing its checksum) fails, so
+// its properties are never taken for absent ones.
+Result<sheet::DocProperties> read_ooxml_properties(const ZipArchive& archive);
 
 }  // namespace zorv::io

@@ -43,6 +43,19 @@ std::string strip_bom(std::string text) {
     return text;
 }
 
+// A part the package may lack: nothing when absent, the read's error when it
+// is present but cannot be read, so a damaged part is never kept as missing.
+Result<std::optional<Bytes>> read_present(const ZipArchive& archive, std::string_view name) {
+    if (!zip_find_entry(archive, name)) return std::optional<Bytes>();
+    return std::optional<Bytes>(ZORV_TRY(zip_read_entry(archive, name)));
+}
+
+Result<std::vector<Relationship>> checked_part_rels(const ZipArchive& archive, std::string_view part_name) {
+    const std::optional<Bytes> bytes = ZORV_TRY(read_present(archive, rels_part_name(part_name)));
+    if (!bytes) return std::vector<Relationship>{};
+    return parse_rels_list(strip_bom(bytes_text(*bytes)), part_folder(part_name));
+}
+
 sheet::KeptPackagePart to_model(KeptPart part) {
     sheet::KeptPackagePart out;
     out.name = std::move(part.name);
@@ -56,17 +69,17 @@ bool has_part(const std::vector<sheet::KeptPackagePart>& parts, std::string_view
 }
 
 // One part of the macro project or a ribbon customisation, kept under `name`.
-bool keep_package_part(const ZipArchive& archive, const ContentTypes& types,
-                       std::vector<sheet::KeptPackagePart>& parts, std::string_view path, std::string_view rel_type,
-                       std::uint8_t kind, std::string name) {
+Result<bool> keep_package_part(const ZipArchive& archive, const ContentTypes& types,
+                               std::vector<sheet::KeptPackagePart>& parts, std::string_view path,
+                               std::string_view rel_type, std::uint8_t kind, std::string name) {
     if (has_part(parts, name)) return false;
-    auto bytes = zip_read_entry(archive, path);
-    if (!bytes.ok()) return false;
+    std::optional<Bytes> bytes = ZORV_TRY(read_present(archive, path));
+    if (!bytes) return false;
     sheet::KeptPackagePart part;
     part.name = std::move(name);
     // A relationships part carries its type through the package default.
     if (!path.ends_with(".rels")) part.content_type = content_type_for_part(types, path);
-    part.bytes = std::make_shared<const Bytes>(std::move(bytes).value());
+    part.bytes = std::make_shared<const Bytes>(std::move(*bytes));
     part.rel_type = std::string(rel_type);
     part.kind = kind;
     parts.push_back(std::move(part));
@@ -75,14 +88,14 @@ bool keep_package_part(const ZipArchive& archive, const ContentTypes& types,
 
 // Foreign custom XML items are renumbered from 2 (1 stays free for an item of
 // the system's own) and get a fresh relationships part for their properties.
-void keep_custom_xml_items(const ZipArchive& archive, const ContentTypes& types,
-                           const std::vector<Relationship>& book_rels, KeptParts& parts,
-                           std::vector<sheet::KeptRelationship>& kept_rels) {
+Status keep_custom_xml_items(const ZipArchive& archive, const ContentTypes& types,
+                             const std::vector<Relationship>& book_rels, KeptParts& parts,
+                             std::vector<sheet::KeptRelationship>& kept_rels) {
     std::set<std::string> handled;
     for (const Relationship& rel : book_rels) {
         if (rel.external || type_name(rel.type) != "customXml" || !handled.insert(rel.target).second) continue;
-        auto bytes = zip_read_entry(archive, rel.target);
-        if (!bytes.ok()) continue;
+        std::optional<Bytes> bytes = ZORV_TRY(read_present(archive, rel.target));
+        if (!bytes) continue;
         std::uint32_t n = 2;
         const auto taken = [&](std::uint32_t k) {
             const std::string name = "customXml/item" + std::to_string(k) + ".xml";
@@ -92,13 +105,13 @@ void keep_custom_xml_items(const ZipArchive& archive, const ContentTypes& types,
         const std::string number = std::to_string(n);
         const std::string item = "customXml/item" + number + ".xml";
         kept_parts_add(parts, KeptPart{item, content_type_for_part(types, rel.target),
-                                       std::make_shared<const Bytes>(std::move(bytes).value())});
-        for (const Relationship& prop : read_part_rels(archive, rel.target)) {
+                                       std::make_shared<const Bytes>(std::move(*bytes))});
+        for (const Relationship& prop : ZORV_TRY(checked_part_rels(archive, rel.target))) {
             if (prop.external || prop.type != kCustomXmlProps) continue;
-            auto props = zip_read_entry(archive, prop.target);
-            if (!props.ok()) break;
+            std::optional<Bytes> props = ZORV_TRY(read_present(archive, prop.target));
+            if (!props) break;
             kept_parts_add(parts, KeptPart{"customXml/itemProps" + number + ".xml", std::string(kCustomXmlPropsType),
-                                           std::make_shared<const Bytes>(std::move(props).value())});
+                                           std::make_shared<const Bytes>(std::move(*props))});
             const std::string rels =
                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -110,6 +123,7 @@ void keep_custom_xml_items(const ZipArchive& archive, const ContentTypes& types,
         }
         kept_rels.push_back(sheet::KeptRelationship{rel.type, item, rel.id});
     }
+    return {};
 }
 
 bool is_kept_ext_uri(std::string_view uri) {
@@ -211,72 +225,79 @@ bool workbook_relationship_is_kept(std::string_view type, std::string_view targe
     return !type.empty();
 }
 
-void read_package_macros_ui(const ZipArchive& archive, const ContentTypes& types, std::string_view main_folder,
-                            std::string_view main_rels_text, sheet::KeptPackage& kept) {
+Status read_package_macros_ui(const ZipArchive& archive, const ContentTypes& types, std::string_view main_folder,
+                              std::string_view main_rels_text, sheet::KeptPackage& kept) {
     for (const Relationship& rel : parse_rels_list(main_rels_text, main_folder)) {
         if (rel.external || !ends_with_ascii_nocase(rel.type, "/relationships/vbaProject")) continue;
-        auto bytes = zip_read_entry(archive, rel.target);
-        if (!bytes.ok()) break;
-        kept.macro_project = std::make_shared<const Bytes>(std::move(bytes).value());
+        std::optional<Bytes> bytes = ZORV_TRY(read_present(archive, rel.target));
+        if (!bytes) break;
+        kept.macro_project = std::make_shared<const Bytes>(std::move(*bytes));
         const std::string prefix = std::string(main_folder) + "/";
-        for (const Relationship& related : read_part_rels(archive, rel.target)) {
+        for (const Relationship& related : ZORV_TRY(checked_part_rels(archive, rel.target))) {
             if (related.external) continue;
             std::string name = related.target;
             if (name.starts_with(prefix)) name.erase(0, prefix.size());
             if (related.type.find("vbaProjectSignature") != std::string::npos) kept.macro_signed = true;
-            keep_package_part(archive, types, kept.macro_parts, related.target, related.type, 0, std::move(name));
+            ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, related.target, related.type, 0, std::move(name)));
         }
         break;
     }
-    for (const Relationship& rel : read_part_rels(archive, "")) {
+    for (const Relationship& rel : ZORV_TRY(checked_part_rels(archive, ""))) {
         if (rel.external || !rel.type.ends_with("/ui/extensibility")) continue;
-        if (!keep_package_part(archive, types, kept.macro_parts, rel.target, rel.type, 1, rel.target)) continue;
+        if (!ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, rel.target, rel.type, 1, rel.target))) continue;
         // The ribbon's own relationships part goes with it, or the pictures
         // it shows would be unreachable.
         const std::string rels_name = rels_part_name(rel.target);
         if (!zip_find_entry(archive, rels_name)) continue;
-        keep_package_part(archive, types, kept.macro_parts, rels_name, "", 2, rels_name);
-        for (const Relationship& related : read_part_rels(archive, rel.target))
+        ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, rels_name, "", 2, rels_name));
+        for (const Relationship& related : ZORV_TRY(checked_part_rels(archive, rel.target)))
             if (!related.external)
-                keep_package_part(archive, types, kept.macro_parts, related.target, "", 2, related.target);
+                ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, related.target, "", 2, related.target));
     }
+    return {};
 }
 
-void read_workbook_extras(const ZipArchive& archive, std::string_view workbook_text,
-                          const std::vector<std::string>& sheet_parts, sheet::Workbook& workbook) {
+Status read_workbook_extras(const ZipArchive& archive, std::string_view workbook_text,
+                            const std::vector<std::string>& sheet_parts, sheet::Workbook& workbook) {
     ContentTypes types;
-    if (auto text = zip_read_text(archive, "[Content_Types].xml"); text.ok())
-        types = parse_content_types(strip_bom(std::move(text).value()));
+    if (auto bytes = ZORV_TRY(read_present(archive, "[Content_Types].xml")))
+        types = parse_content_types(strip_bom(bytes_text(*bytes)));
 
     sheet::KeptPackage kept;
     std::string main_rels;
-    if (auto text = zip_read_text(archive, "xl/_rels/workbook.xml.rels"); text.ok()) main_rels = std::move(text).value();
-    read_package_macros_ui(archive, types, "xl", main_rels, kept);
+    if (auto bytes = ZORV_TRY(read_present(archive, "xl/_rels/workbook.xml.rels"))) main_rels = bytes_text(*bytes);
+    ZORV_TRY_STATUS(read_package_macros_ui(archive, types, "xl", main_rels, kept));
 
     KeptParts parts;
-    const std::vector<Relationship> book_rels = parse_rels_list(main_rels, "xl");
-    keep_custom_xml_items(archive, types, book_rels, parts, kept.workbook_relationships);
+    const std::vector<Relationship> book_rels = parse_rels_list(strip_bom(main_rels), "xl");
+    ZORV_TRY_STATUS(keep_custom_xml_items(archive, types, book_rels, parts, kept.workbook_relationships));
 
+    std::string damaged;
+    const auto keep = [&](const std::string& target) -> Result<bool> {
+        const bool kept_now = keep_part(archive, types, target, parts, &damaged);
+        if (!damaged.empty()) return make_error(damaged);
+        return kept_now;
+    };
     // Sheets first, so that the pivot table parts come before the caches
     // they reach; the writer marks what it writes in the same order.
     for (std::size_t i = 0; i < sheet_parts.size() && i < workbook.sheets.size(); ++i) {
         auto& sheet_rels = workbook.sheets[i].kept_relationships;
         sheet_rels.clear();
-        for (const Relationship& rel : read_part_rels(archive, sheet_parts[i])) {
+        for (const Relationship& rel : ZORV_TRY(checked_part_rels(archive, sheet_parts[i]))) {
             const std::string_view name = type_name(rel.type);
             if (rel.external || (name != "pivotTable" && name != "queryTable" && name != "printerSettings")) continue;
-            if (keep_part(archive, types, rel.target, parts))
+            if (ZORV_TRY(keep(rel.target)))
                 sheet_rels.push_back(sheet::KeptRelationship{rel.type, rel.target, rel.id});
         }
     }
     for (const Relationship& rel : book_rels) {
         if (rel.external || !workbook_relationship_is_kept(rel.type, rel.target)) continue;
-        if (keep_part(archive, types, rel.target, parts))
+        if (ZORV_TRY(keep(rel.target)))
             kept.workbook_relationships.push_back(sheet::KeptRelationship{rel.type, rel.target, rel.id});
     }
-    for (const Relationship& rel : read_part_rels(archive, "")) {
+    for (const Relationship& rel : ZORV_TRY(checked_part_rels(archive, ""))) {
         if (rel.external || package_relationship_is_written(rel.type)) continue;
-        if (keep_part(archive, types, rel.target, parts))
+        if (ZORV_TRY(keep(rel.target)))
             kept.package_relationships.push_back(sheet::KeptRelationship{rel.type, rel.target, rel.id});
     }
     kept.workbook_elements = kept_workbook_elements(workbook_text);
@@ -292,6 +313,7 @@ void read_workbook_extras(const ZipArchive& archive, std::string_view workbook_t
                     workbook.skipped.kinds.end())
                 workbook.skipped.kinds.emplace_back(kind);
     workbook.kept = std::move(kept);
+    return {};
 }
 
 }  // namespace zorv::io

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "io/package/content_types.h"
 #include "io/zip/zip_reader.h"
 #include "sheet/workbook/workbook.h"
@@ -28,14 +29,16 @@ bool workbook_relationship_is_kept(std::string_view type, std::string_view targe
 // The macro project of the main part (main_rels_text: its relationships part),
 // the parts related to it, and the ribbon customisation parts of the package
 // root with the parts they refer to.
-void read_package_macros_ui(const ZipArchive& archive, const ContentTypes& types, std::string_view main_folder,
-                            std::string_view main_rels_text, sheet::KeptPackage& kept);
+// A part the package holds but cannot read (damaged, failing its checksum)
+// fails with the read's error here and below.
+Status read_package_macros_ui(const ZipArchive& archive, const ContentTypes& types, std::string_view main_folder,
+                              std::string_view main_rels_text, sheet::KeptPackage& kept);
 
 // Fills workbook.kept (replacing it) and each sheet's kept relationships.
 // `sheet_parts` are the worksheet part names in sheet order. Kinds of
 // workbook-level content that are neither modelled nor kept are added to
 // workbook.skipped.
-void read_workbook_extras(const ZipArchive& archive, std::string_view workbook_text,
-                          const std::vector<std::string>& sheet_parts, sheet::Workbook& workbook);
+Status read_workbook_extras(const ZipArchive& archive, std::string_view workbook_text,
+                            const std::vector<std::string>& sheet_parts, sheet::Workbook& workbook);
 
 }  // namespace zorv::io

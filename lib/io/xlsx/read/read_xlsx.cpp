@@ -143,11 +143,11 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
         if (!results[i].is_error) apply_array_ranges(workbook.sheets[i], results[i].state);
     install_defined_names(workbook, part.names);
     if (workbook.calc_options.date1904) shift_date_serials(workbook, k1904ShiftDays);
-    workbook.properties = read_ooxml_properties(archive);
+    workbook.properties = ZORV_TRY(read_ooxml_properties(archive));
     workbook.properties.flag = part.read_only_recommended;
     std::vector<std::string> sheet_parts;
     for (const XlsxSheetEntry& entry : part.sheets) sheet_parts.push_back(entry.part);
-    read_workbook_extras(archive, workbook_text, sheet_parts, workbook);
+    ZORV_TRY_STATUS(read_workbook_extras(archive, workbook_text, sheet_parts, workbook));
     workbook.kept.code_name = part.code_name;
     sheet::workbook_recalc(workbook);
     workbook.modified = false;
