@@ -64,7 +64,7 @@ TEST(XlsxKeptParts, ReadsTheMacroProjectKeptPartsAndProperties) {
     EXPECT_EQ(*kept.macro_project, entry_bytes(*zip_read_archive(fixture("kept_parts.xlsm")), "xl/vbaProject.bin"));
     EXPECT_TRUE(kept.macro_signed);
     std::map<std::string, int> macro_parts;
-    for (const auto& part : kept.macro_parts) macro_parts[part.name] = part.kind;
+    for (const auto& part : kept.macro_parts) macro_parts[part.name] = static_cast<int>(part.kind);
     EXPECT_EQ(macro_parts, (std::map<std::string, int>{{"vbaProjectSignature.bin", 0},
                                                          {"customUI/customUI.xml", 1},
                                                          {"customUI/_rels/customUI.xml.rels", 2},

@@ -20,6 +20,13 @@ struct KeptRelationship {
     bool operator==(const KeptRelationship&) const = default;
 };
 
+// What a part kept with the macro project or a ribbon customisation belongs to.
+enum class MacroPartKind : uint8_t {
+    MacroProjectPart = 0,  // related to the macro project (its signature)
+    Ribbon = 1,            // a ribbon customisation part of the package root
+    RibbonPart = 2,        // reached from a ribbon part (its pictures)
+};
+
 // One part kept byte for byte.
 struct KeptPackagePart {
     std::string name;          // part name, no leading "/"
@@ -28,7 +35,7 @@ struct KeptPackagePart {
     // Parts that travel with the macro project or a ribbon customisation: the
     // type of the relationship that reached them and what they belong to.
     std::string rel_type;
-    uint8_t kind = 0;  // 0 related to the macro project, 1 ribbon part, 2 related to a ribbon part
+    MacroPartKind kind = MacroPartKind::MacroProjectPart;
 };
 
 // An element of the workbook part kept as XML text ("pivotCache", "ext").

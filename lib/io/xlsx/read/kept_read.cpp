@@ -71,7 +71,7 @@ bool has_part(const std::vector<sheet::KeptPackagePart>& parts, std::string_view
 // One part of the macro project or a ribbon customisation, kept under `name`.
 Result<bool> keep_package_part(const ZipArchive& archive, const ContentTypes& types,
                                std::vector<sheet::KeptPackagePart>& parts, std::string_view path,
-                               std::string_view rel_type, std::uint8_t kind, std::string name) {
+                               std::string_view rel_type, sheet::MacroPartKind kind, std::string name) {
     if (has_part(parts, name)) return false;
     std::optional<Bytes> bytes = ZORV_TRY(read_present(archive, path));
     if (!bytes) return false;
@@ -137,7 +137,9 @@ bool is_kept_ext_uri(std::string_view uri) {
 }
 
 // The root's declarations the element does not carry itself.
-std::string missing_declarations(std::string_view attrs, const std::vector<std::pair<std::string, std::string>>& decls) {
+using Declarations = std::vector<std::pair<std::string, std::string>>;  // attribute name, ` name="value"`
+
+std::string missing_declarations(std::string_view attrs, const Declarations& decls) {
     std::string out;
     for (const auto& [name, text] : decls) {
         std::string_view cursor = attrs;
@@ -152,7 +154,7 @@ std::string missing_declarations(std::string_view attrs, const std::vector<std::
 std::vector<sheet::KeptWorkbookElement> kept_workbook_elements(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<sheet::KeptWorkbookElement> out;
-    std::vector<std::pair<std::string, std::string>> decls;  // attribute name, ` name="value"`
+    Declarations decls;
     XmlReader reader{text};
     bool in_ext_list = false;
     for (;;) {
@@ -170,7 +172,8 @@ std::vector<sheet::KeptWorkbookElement> kept_workbook_elements(std::string_view 
             std::string_view cursor = opening->attrs;
             while (auto attr = xml_next_owned_attribute(cursor)) {
                 if (!attr->first.starts_with("xmlns:")) continue;
-                decls.emplace_back(attr->first, " " + attr->first + "=\"" + std::string(xml_escape(attr->second).str()) + "\"");
+                const std::string value(xml_escape(attr->second).str());
+                decls.emplace_back(attr->first, " " + attr->first + "=\"" + value + "\"");
             }
         } else if (local == "extLst" && is_start) {
             in_ext_list = true;
@@ -202,8 +205,9 @@ bool package_relationship_is_written(std::string_view type) {
 }  // namespace
 
 bool is_kept_relationship(std::string_view type, std::string_view target) {
-    return type == std::string(kOfficeRels) + "pivotTable" || type == std::string(kOfficeRels) + "pivotCacheDefinition" ||
-           type == std::string(kOfficeRels) + "connections" || type.ends_with("/powerPivotData") ||
+    const std::string office(kOfficeRels);
+    return type == office + "pivotTable" || type == office + "pivotCacheDefinition" || type == office + "connections" ||
+           type.ends_with("/powerPivotData") ||
            target.starts_with("xl/model/");
 }
 
@@ -238,21 +242,25 @@ Status read_package_macros_ui(const ZipArchive& archive, const ContentTypes& typ
             std::string name = related.target;
             if (name.starts_with(prefix)) name.erase(0, prefix.size());
             if (related.type.find("vbaProjectSignature") != std::string::npos) kept.macro_signed = true;
-            ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, related.target, related.type, 0, std::move(name)));
+            ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, related.target, related.type,
+                                       sheet::MacroPartKind::MacroProjectPart, std::move(name)));
         }
         break;
     }
     for (const Relationship& rel : ZORV_TRY(checked_part_rels(archive, ""))) {
         if (rel.external || !rel.type.ends_with("/ui/extensibility")) continue;
-        if (!ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, rel.target, rel.type, 1, rel.target))) continue;
+        if (!ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, rel.target, rel.type,
+                                          sheet::MacroPartKind::Ribbon, rel.target))) continue;
         // The ribbon's own relationships part goes with it, or the pictures
         // it shows would be unreachable.
         const std::string rels_name = rels_part_name(rel.target);
         if (!zip_find_entry(archive, rels_name)) continue;
-        ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, rels_name, "", 2, rels_name));
+        ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, rels_name, "", sheet::MacroPartKind::RibbonPart,
+                                   rels_name));
         for (const Relationship& related : ZORV_TRY(checked_part_rels(archive, rel.target)))
             if (!related.external)
-                ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, related.target, "", 2, related.target));
+                ZORV_TRY(keep_package_part(archive, types, kept.macro_parts, related.target, "",
+                                           sheet::MacroPartKind::RibbonPart, related.target));
     }
     return {};
 }

@@ -20,6 +20,8 @@ namespace {
 constexpr std::string_view kOfficeRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr std::string_view kRelsNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr std::size_t kMaxRelationshipPrefixes = 16;
+constexpr std::string_view kRelationshipsOpen =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 std::string_view type_name(std::string_view type) {
@@ -211,25 +213,25 @@ MacroWriteTexts write_macro_parts(ZipWriter& zip, const sheet::KeptPackage& kept
         const sheet::KeptPackagePart& part = kept.macro_parts[i];
         const Bytes& bytes = part.bytes ? *part.bytes : kEmpty;
         std::string name = part.name;
-        if (part.kind == 0) {
+        if (part.kind == sheet::MacroPartKind::MacroProjectPart) {
             if (!with_project) continue;
             name = "xl/" + part.name;
             project_rels += "<Relationship Id=\"rId" + std::to_string(i + 1) + "\" Type=\"" +
                             std::string(xml_escape(part.rel_type).str()) + "\" Target=\"" +
                             std::string(xml_escape(part.name).str()) + "\"/>";
-        } else if (part.kind == 1) {
+        } else if (part.kind == sheet::MacroPartKind::Ribbon) {
             out.package_rels += "<Relationship Id=\"rIdUI" + std::to_string(i + 1) + "\" Type=\"" +
                                 std::string(xml_escape(part.rel_type).str()) + "\" Target=\"" +
                                 std::string(xml_escape(part.name).str()) + "\"/>";
         }
         if (written.count(name)) continue;
         zip_add_entry(zip, name, std::span<const std::uint8_t>(bytes), true);
-        if (!name.ends_with(".rels") && !part.content_type.empty()) out.overrides += override_xml(name, part.content_type);
+        if (!name.ends_with(".rels") && !part.content_type.empty())
+            out.overrides += override_xml(name, part.content_type);
     }
     if (!project_rels.empty()) {
-        const std::string rels = std::string(kDeclaration) +
-                                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-                                 project_rels + "</Relationships>";
+        const std::string rels = std::string(kDeclaration) + std::string(kRelationshipsOpen) + project_rels +
+                                 "</Relationships>";
         zip_add_entry(zip, "xl/_rels/vbaProject.bin.rels", rels, true);
     }
     return out;

@@ -94,7 +94,11 @@ std::string workbook_part_xml(const sheet::Workbook& workbook, std::string_view 
     if (calc.date1904 || workbook.kept.code_name) {
         out += "<workbookPr";
         if (calc.date1904) out += " date1904=\"1\"";
-        if (workbook.kept.code_name) out += " codeName=\"" + std::string(xml_escape(*workbook.kept.code_name).str()) + "\"";
+        if (workbook.kept.code_name) {
+            out += " codeName=\"";
+            out += xml_escape(*workbook.kept.code_name).str();
+            out += "\"";
+        }
         out += "/>";
     }
     write_workbook_protection(out, workbook);
