@@ -18,6 +18,7 @@
 #include "sheet/formula/formula.h"
 #include "sheet/formula/implicit_intersection.h"
 #include "sheet/formula/printer.h"
+#include "sheet/functions/dispatch.h"
 #include "sheet/style/rich_text.h"
 
 namespace zorv::io {
@@ -263,9 +264,20 @@ std::string dummy_function_formula(std::string_view formula_text, const Value& c
     return out;
 }
 
+// The #CALC! of a formula that needs a function not built yet (one typed
+// here, with no result loaded from a file) is no result of the formula: no
+// cached value is written, and other programs compute it themselves.
+const Value& formula_file_value(const sheet::FormulaContent& content) {
+    const Value& cached = file_value(content.cached);
+    if (cached.is_error() && cached.as_error() == sheet::kFunctionNotBuilt && content.formula &&
+        content.formula->expr && sheet::expr_calls_function_not_built(*content.formula->expr))
+        return sheet::shared_empty_value();
+    return cached;
+}
+
 void write_formula_cell(std::string& out, CellContext& context, std::uint32_t row, std::uint32_t col,
                         const CellEntry& entry, const sheet::FormulaContent& content) {
-    const Value& cached = file_value(content.cached);
+    const Value& cached = formula_file_value(content);
     out += formula_type_attr(cached);
     if (!content.formula || !content.formula->expr) {
         out += ">";
