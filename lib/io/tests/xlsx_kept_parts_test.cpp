@@ -266,6 +266,25 @@ TEST(XlsxKeptParts, PageSetupCanFindItsPrinterSettings) {
     EXPECT_EQ(kept_sheet_relationship_new_id(workbook.sheets[0], "rId2"), std::optional<std::string>("rIdKS1"));
 }
 
+TEST(XlsxKeptParts, SavedPageSetupPointsAtTheKeptPrinterSettings) {
+    sheet::Workbook workbook = read_fixture("kept_parts.xlsm");
+    ASSERT_TRUE(workbook.sheets[0].page_setup.page.has_value());
+    workbook.sheets[0].page_setup.page->printer_settings_id = "rId1";  // as a file that links them reads
+    auto saved_bytes = write_xlsx(workbook, true, false);
+    ASSERT_TRUE(saved_bytes.ok()) << saved_bytes.error().message;
+    const ZipArchive saved = *zip_read_archive(*saved_bytes);
+    EXPECT_TRUE(contains(entry_text(saved, "xl/worksheets/sheet1.xml"), "r:id=\"rIdKS1\""));
+    const auto rels = parse_relationships(entry_text(saved, "xl/worksheets/_rels/sheet1.xml.rels"));
+    ASSERT_TRUE(rels.count("rIdKS1"));
+    EXPECT_EQ(rels.at("rIdKS1").target, "../printerSettings/printerSettings1.bin");
+
+    // An id that leads nowhere written is left out rather than left dangling.
+    workbook.sheets[0].page_setup.page->printer_settings_id = "rId9";
+    auto again = write_xlsx(workbook, true, false);
+    ASSERT_TRUE(again.ok());
+    EXPECT_FALSE(contains(entry_text(*zip_read_archive(*again), "xl/worksheets/sheet1.xml"), "r:id=\"rId9\""));
+}
+
 TEST(XlsxKeptParts, RelationshipIdsOfKeptFragmentsAreRewritten) {
     const std::map<std::string, std::string> map = {{"rId5", "rIdK2"}, {"rId6", "rIdK3"}};
     struct Case {
