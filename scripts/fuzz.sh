@@ -42,6 +42,8 @@ build_targets() {
   cmake --build "$build" -j"$jobs" --target "${targets[@]/#/zorv_fuzz_}"
 }
 
+symbolizer="/usr/lib/llvm-$clang_version/bin/llvm-symbolizer"
+[ -x "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
