@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libdeflate-dev libssl-dev libicu-dev libre2-dev nlohmann-json3-dev
   libargon2-dev libsqlite3-dev libcurl4-openssl-dev
   # independent programs the interop tests and fixture scripts talk to
-  libreoffice-calc-nogui python3-openpyxl nodejs
+  libreoffice-calc-nogui python3-openpyxl python3-pil nodejs
 )
 
 sudo_cmd=""

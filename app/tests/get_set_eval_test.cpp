@@ -190,10 +190,42 @@ TEST_F(CommandsOnFiles, SetRefusesProtectedCells) {
     const std::string file = path("protected.xlsx");
     const std::string before = read_file(file);
     ProcessOutput run = zorvalen({"set", file, "B1", "5", "A1", "6"});
-    if (run.status == 0) GTEST_SKIP() << "the XLSX reader does not carry sheet protection yet";
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "zorvalen: " + file + ": A1 is protected\n");
     EXPECT_EQ(read_file(file), before);
+}
+
+// An unlocked cell changes, and the saved file is still protected with the
+// same verifiers: its locked cells are refused again.
+TEST_F(CommandsOnFiles, SetChangesUnlockedCellsAndKeepsTheProtection) {
+    struct Case {
+        std::string file;
+        std::string unlocked;
+        std::string locked;
+    };
+    const std::string io_fixtures = std::string(ZORV_SOURCE_DIR) + "/lib/io/tests/fixtures/xlsx/";
+    for (const char* name : {"protection_legacy.xlsx", "protection_sha512.xlsx"})
+        fs::copy_file(io_fixtures + name, path(name));
+    const Case cases[] = {
+        {path("protected.xlsx"), "B1", "A1"},
+        {path("protection_legacy.xlsx"), "Data!B2", "Data!C3"},
+        {path("protection_sha512.xlsx"), "Data!B2", "Data!A1"},
+        // Inside a protected range without a password.
+        {path("protection_sha512.xlsx"), "Data!D3", "Data!E2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + c.unlocked);
+        const std::string out = path("out.xlsx");
+        ProcessOutput run = zorvalen({"set", c.file, c.unlocked, "5", "-o", out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(zorvalen({"get", out, c.unlocked}).out, "5\n");
+        const std::string saved = read_file(out);
+        run = zorvalen({"set", out, c.locked, "6"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zorvalen: " + out + ": " + c.locked + " is protected\n");
+        EXPECT_EQ(read_file(out), saved);
+        fs::remove(out);
+    }
 }
 
 TEST(SetCellPairs, ProtectionAndConventionsInMemory) {

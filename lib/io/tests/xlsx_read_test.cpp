@@ -200,7 +200,7 @@ TEST(XlsxWorkbookPart, SheetsAreDedupedAndSettingsRead) {
     EXPECT_EQ(workbook.calc_options.max_iterations, 7u);
     EXPECT_EQ(workbook.calc_options.max_change, 0.5);
     ASSERT_TRUE(workbook.structure_protection);
-    EXPECT_TRUE(workbook.structure_protection->password_hash.empty());
+    EXPECT_TRUE(workbook.structure_protection->hashes.empty());
     create_workbook_sheets(workbook, read->sheets);
     EXPECT_EQ(workbook.sheets[0].visibility, 0);  // all hidden: the first is shown
     EXPECT_EQ(workbook.sheets[1].visibility, 1);

@@ -383,13 +383,13 @@ TEST(XlsxWorksheet, ProtectionWritesLockedAndAllowedActions) {
     sheet::Workbook workbook = sheet::workbook_new_default();
     sheet::SheetProtection protection;
     protection.allowances = sheet::AllowSelectUnlockedCells | sheet::AllowFormatCells | sheet::AllowSort;
-    protection.password_hash = "CC1A";
+    protection.hashes = {sheet::LegacyHash{0xCC1A}};
     workbook.sheets[0].protection = protection;
     put(workbook.sheets[0], 0, 0, Value::number(1));
     SharedStringsTable strings;
     const std::string xml = worksheet_of(workbook, 0, strings);
-    EXPECT_NE(xml.find("</sheetData><sheetProtection password=\"CC1A\" sheet=\"1\" objects=\"1\" scenarios=\"1\" "
-                       "selectLockedCells=\"1\" formatCells=\"0\" sort=\"0\"/></worksheet>"),
+    EXPECT_NE(xml.find("</sheetData><sheetProtection password=\"CC1A\" sheet=\"1\" selectLockedCells=\"1\" "
+                       "formatCells=\"0\" sort=\"0\" objects=\"1\" scenarios=\"1\"/></worksheet>"),
               std::string::npos) << xml;
 }
 

@@ -17,6 +17,7 @@
 #include "sheet/column/axis.h"
 #include "sheet/column/column.h"
 #include "sheet/column/file_extras.h"
+#include "sheet/protection/protection_hash.h"
 
 namespace zorv::sheet {
 
@@ -41,16 +42,22 @@ enum ProtectionAllowance : uint16_t {
 
 struct SheetProtection {
     uint16_t allowances = AllowSelectLockedCells | AllowSelectUnlockedCells;
-    std::string password_hash;  // as the file stored it; empty = no password
+    ProtectionHashes hashes;  // verifiers as the file stored them; empty = no password
     bool operator==(const SheetProtection&) const = default;
 };
 
-// A range users may edit on a protected sheet.
+// A range users may edit on a protected sheet: open when it has no password
+// or its password was given since the workbook was opened.
 struct AllowedEditRange {
     std::string title;
     std::vector<CellRange> ranges;
-    std::optional<std::string> password_hash;
+    ProtectionHashes hashes;  // empty = no password
+    // Windows security descriptors of the range as stored (the attribute
+    // first when present, then the child elements); kept, never interpreted.
+    std::vector<std::string> security_descriptors;
+    bool descriptor_attribute = false;  // the first descriptor was an attribute
     bool unlocked = false;
+    bool operator==(const AllowedEditRange&) const = default;
 };
 
 struct AutoFilter {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "sheet/formula/printer.h"
 #include "sheet/formula/tokenizer.h"
 #include "sheet/formula/unicode_classes.h"
 #include "sheet/value/ascii_text.h"
@@ -147,9 +148,32 @@ private:
             skip();
             Parsed right = parse_expr(bin->second + 1);
             if (right.index() == 1) return right;
+            if (bin->first == BinaryOp::Range && !same_sheet(left, std::get<0>(right)))
+                return fail("the ends of a range are on different sheets");
             left = expr_binary(bin->first, std::move(left), std::move(std::get<0>(right)));
         }
         return left;
+    }
+
+    // False when both operands of a range operator are references and the
+    // right one names a sheet that the left one does not («A1:B1:Sheet2!C1»):
+    // no range spans two sheets. A right end without a sheet is on the
+    // sheet of the left one («Sheet1!A1:B1:C1»).
+    static bool same_sheet(const FormulaExpr& a, const FormulaExpr& b) {
+        auto sheet_of = [](const FormulaExpr& e, bool& is_ref) -> const SharedText* {
+            is_ref = true;
+            if (const auto* ref = e.get_if<ExprRef>()) return &ref->sheet;
+            if (const auto* range = e.get_if<ExprRange>()) return &range->sheet;
+            if (const auto* spill = e.get_if<ExprSpillRef>()) return &spill->sheet;
+            is_ref = false;
+            return nullptr;
+        };
+        bool a_ref = false, b_ref = false;
+        const SharedText* sa = sheet_of(a, a_ref);
+        const SharedText* sb = sheet_of(b, b_ref);
+        if (!a_ref || !b_ref) return true;
+        if (!*sb) return true;
+        return *sa && to_lower_unicode(**sa) == to_lower_unicode(**sb);
     }
 
     Parsed unary(UnaryOp op) {
@@ -258,9 +282,12 @@ private:
             }
         }
         // Sheet1:Sheet3!A1, a span of sheets. «A1:Sheet2!B2» reads the same way
-        // token by token; when both ends are addresses of one form it is the
-        // range A1:B2 instead (the sheet after the colon is ignored below).
-        if (!sheet && current().kind == TokenKind::Colon && peek(1).kind == TokenKind::Sheet) {
+        // token by token; when both ends are addresses of one form it is a
+        // range instead, checked below. A sheet that is already a span
+        // («E1:'A:A'!1») neither extends nor ends anything: the colon is the
+        // range operator.
+        if (!sheet && current().kind == TokenKind::Colon && peek(1).kind == TokenKind::Sheet &&
+            peek(1).text.find(':') == std::string::npos) {
             auto end = end_text(peek(2));
             bool is_range = end && peek(3).kind != TokenKind::LParen &&
                             common_form(word, *end) != RangeForm::None;
@@ -275,7 +302,9 @@ private:
                 return fail("expected a reference after the sheet name");
             }
         }
-        if (current().kind == TokenKind::Colon) {
+        const bool span_follows =
+            peek(1).kind == TokenKind::Sheet && peek(1).text.find(':') != std::string::npos;
+        if (current().kind == TokenKind::Colon && !span_follows) {
             std::size_t end_at = peek(1).kind == TokenKind::Sheet ? 2 : 1;
             const FormulaToken& end_token = peek(end_at);
             auto end = end_text(end_token);
@@ -283,9 +312,16 @@ private:
                 RangeForm form = common_form(word, *end);
                 if (form != RangeForm::None) {
                     bool after_sheet = end_at == 2;
+                    const std::string& end_sheet = peek(1).text;
                     for (std::size_t i = 0; i <= end_at; ++i) skip();
                     if (after_sheet && end_token.kind != TokenKind::Ident)
                         return fail("invalid range");
+                    // Both ends may name the sheet («Sheet1!A1:Sheet1!B2»), but
+                    // never two different ones: dropping either would change
+                    // what the formula reads.
+                    if (after_sheet &&
+                        !(sheet && to_lower_unicode(*sheet) == to_lower_unicode(end_sheet)))
+                        return fail("the ends of a range are on different sheets");
                     switch (form) {
                     case RangeForm::Cells:
                         return expr_range(*ref_cell_from_text(word), *ref_cell_from_text(*end),
@@ -304,7 +340,9 @@ private:
         }
         if (auto addr = ref_cell_from_text(word)) return expr_ref(*addr, std::move(sheet));
         if (!sheet) return FormulaExpr{ExprName{new_text(word)}};
-        return FormulaExpr{ExprName{new_text(quote_sheet_name(*sheet) + "!" + word)}};
+        // The sheet is written as the printer writes it, so the name prints
+        // back to the same text.
+        return FormulaExpr{ExprName{new_text(formula_sheet_prefix_text(*sheet) + word)}};
     }
 
     Parsed call(const std::string& word) {
@@ -339,8 +377,24 @@ private:
         if (id == kNoFunction)
             return FormulaExpr{ExprCall{intern_str(unicode_to_upper(word)), kNoFunction,
                                         std::move(args)}};
+        // «VERDADERO()» is TRUE() under another name, so the same logical value.
+        if (args.empty() && (id == fn::True || id == fn::False)) return expr_bool(id == fn::True);
+        if ((id == fn::Let || id == fn::Lambda) && !parameters_are_plain(id, args))
+            return fail("a LET or LAMBDA parameter cannot name a sheet");
         normalise_function_argument(id, args);
         return FormulaExpr{ExprCall{intern_str(function_name(id)), id, std::move(args)}};
+    }
+
+    // The parameters of LET and LAMBDA (names at the positions the printer
+    // treats as parameters) must be bare names: files write them after
+    // "_xlpm.", where a sheet prefix cannot stand.
+    static bool parameters_are_plain(FunctionId id, const std::vector<FormulaExpr>& args) {
+        for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+            if (id == fn::Let && i % 2 != 0) continue;
+            const auto* name = args[i].get_if<ExprName>();
+            if (name && name->name && name->name->find('!') != std::string::npos) return false;
+        }
+        return true;
     }
 
     // A built-in function passed by name to MAP, BYROW, ... is written under
@@ -565,6 +619,16 @@ ParseResult formula_from_text(std::string_view text, char decimal_sep) {
         return shifted(parser.fail("unexpected text after the formula"), offset);
     if (tree_too_deep(std::get<0>(parsed)))
         return ParseError{"the formula is nested too deeply", offset};
+    // Printing may lengthen a formula (numbers are written without an
+    // exponent, files add "_xlfn." and the like), by at most 64 times. A
+    // formula whose printed form would be refused when read back is refused
+    // now, so that saving never writes a formula the reader cannot take.
+    if (text.size() > kMaxFormulaBytes / 64) {
+        const FormulaExpr& tree = std::get<0>(parsed);
+        if (formula_file_text(tree).size() > kMaxFormulaBytes ||
+            formula_plain_text(tree).size() > kMaxFormulaBytes)
+            return ParseError{"the formula is too long", kMaxFormulaBytes + offset};
+    }
     return std::move(std::get<0>(parsed));
 }
 

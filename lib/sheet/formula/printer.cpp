@@ -10,6 +10,8 @@
 #include <string>
 
 #include "sheet/formula/parser.h"
+#include "sheet/formula/r1c1.h"
+#include "sheet/formula/tokenizer.h"
 #include "sheet/formula/unicode_classes.h"
 #include "sheet/value/ascii_text.h"
 
@@ -113,20 +115,72 @@ bool all_chars(std::string_view text, Pred pred) {
     return true;
 }
 
-// The needs-quotes test of a sheet text in the A1 forms.
+bool is_plain_sheet_char(char32_t c) { return is_letter_or_digit(c) || c == '.' || c == '_'; }
+
+// True when a sheet name written bare before "!" reads back as this very
+// name, on its own and as either end of a span «First:Last»: it is a word
+// (starting with a letter or "_"), and not one the reader takes for
+// something else: a cell, a column, a row or an R1C1 reference, a logical
+// value, or a word starting with a prefix that reading strips.
+bool sheet_word_is_plain(std::string_view text) {
+    if (text.empty()) return false;
+    std::size_t len = 0;
+    char32_t first = utf8_decode_at(text, 0, len);
+    bool starts_word = first < 0x80 ? ((first >= 'A' && first <= 'Z') ||
+                                       (first >= 'a' && first <= 'z') || first == '_')
+                                    : is_unicode_alphabetic(first);
+    if (!starts_word || !all_chars(text, is_plain_sheet_char)) return false;
+    if (ref_cell_from_text(text) || ref_column_from_text(text) || text_reads_as_r1c1(text))
+        return false;
+    for (std::string_view word : {"TRUE", "FALSE", "VERDADERO", "FALSO"})
+        if (ascii_eq_nocase(text, word)) return false;
+    return strip_file_prefixes(text).size() == text.size();
+}
+
+// The needs-quotes test of a sheet text in the A1 forms. A text starting
+// with a book part «[1]Sheet1» may stay bare only as the reader reads such
+// a prefix: one part, without brackets or apostrophes inside, other than
+// "[0]" (which the reader takes for the current book), followed by a sheet
+// word of letters, digits, "." and "_".
 bool sheet_needs_quotes(std::string_view text) {
-    bool skipped_book = false;
-    while (!text.empty() && text[0] == '[') {
+    if (!text.empty() && text[0] == '[') {
         std::size_t close = text.find(']');
-        if (close == std::string_view::npos) break;
-        text.remove_prefix(close + 1);
-        skipped_book = true;
+        if (close == std::string_view::npos) return true;
+        std::string_view book = text.substr(1, close - 1);
+        std::string_view rest = text.substr(close + 1);
+        if (book.find_first_of("['") != std::string_view::npos || book == "0") return true;
+        if (rest.empty()) return false;
+        if (rest[0] >= '0' && rest[0] <= '9') return true;
+        return !all_chars(rest, is_plain_sheet_char) || ref_cell_from_text(rest).has_value();
     }
-    if (text.empty()) return !skipped_book;
-    if (text[0] >= '0' && text[0] <= '9') return true;
-    if (!all_chars(text, [](char32_t c) { return is_letter_or_digit(c) || c == '.' || c == '_'; }))
-        return true;
-    return ref_cell_from_text(text).has_value();
+    return !sheet_word_is_plain(text);
+}
+
+// The sheet text before "!" (quoted when needed, or whenever `quote_book`
+// and the text starts with a book part).
+std::string sheet_prefix_text(std::string_view sheet, bool quote_book) {
+    bool quote;
+    if (!sheet.empty() && sheet[0] == '[' && sheet.find(']') != std::string_view::npos) {
+        quote = quote_book || sheet_needs_quotes(sheet);
+    } else if (std::size_t colon = sheet.find(':'); colon != std::string_view::npos) {
+        quote = sheet_needs_quotes(sheet.substr(0, colon)) ||
+                sheet_needs_quotes(sheet.substr(colon + 1));
+    } else {
+        quote = sheet_needs_quotes(sheet);
+    }
+    std::string out;
+    if (quote) {
+        out.push_back('\'');
+        for (char c : sheet) {
+            if (c == '\'') out.push_back('\'');
+            out.push_back(c);
+        }
+        out.push_back('\'');
+    } else {
+        out.assign(sheet);
+    }
+    out += "!";
+    return out;
 }
 
 void append_quoted(std::string& out, std::string_view text) {
@@ -183,7 +237,26 @@ public:
 
 private:
     FormulaPrinter& p_;
+    // What the text after the node being written starts with. "%", a range
+    // colon and an intersection blank bind so tightly that a "@" written
+    // before the node would take them into its operand.
+    enum class Follow { Other, Percent, Range, Isect };
+    Follow follow_ = Follow::Other;
+    bool tight() const { return follow_ != Follow::Other; }
+    // The end of the last intersection blank written: what starts there must
+    // start with a character after which the reader sees the blank as the
+    // operator (a letter, "'", ...), not "[" or "@".
+    std::size_t isect_end_ = std::string::npos;
     std::string& out() { return p_.out; }
+    bool at_isect_start() { return out().size() == isect_end_; }
+
+    // Writes `e` with `follow` as what follows it, restoring the outer state.
+    void expr_followed(const FormulaExpr& e, Follow follow) {
+        Follow saved = follow_;
+        follow_ = follow;
+        expr(e);
+        follow_ = saved;
+    }
     bool full_form() const { return p_.odf || p_.file_form; }
 
     void node(const ExprNumber& n) { number(n.value); }
@@ -194,14 +267,31 @@ private:
     void node(const ExprName& n) {
         std::string_view name = n.name ? std::string_view(*n.name) : std::string_view();
         if (full_form() && is_param(name)) out() += kXlpm;
+        std::size_t bang = name.rfind('!');
+        if (bang != std::string_view::npos && !name.empty() && name[0] == '[' && at_isect_start()) {
+            // A bare book prefix cannot follow an intersection blank.
+            std::string prefix = sheet_prefix_text(name.substr(0, bang), true);
+            out() += prefix;
+            out() += name.substr(bang + 1);
+            return;
+        }
         out() += name;
     }
     void node(const ExprRef& n) { cell_ref(n.sheet, n.addr); }
     void node(const ExprRange& n) { range(n); }
     void node(const ExprUnary& n) {
-        if (n.op == UnaryOp::At && full_form()) {
-            out() += "_xlfn.SINGLE(";
-            expr(*n.operand);
+        // «SINGLE(A1)%» and «A1 SINGLE(B1)» read as trees that "@" cannot
+        // write: "@A1%" would take the percent into the operand, and "@"
+        // cannot follow an intersection blank. Those keep the call form.
+        // Nor can "@" take an operand joined by an operator that binds more
+        // loosely than itself («SINGLE(A1+1)»).
+        const auto* inner = n.operand->get_if<ExprBinary>();
+        const bool loose_operand = inner && inner->op != BinaryOp::Isect &&
+                                   inner->op != BinaryOp::Range && inner->op != BinaryOp::Union;
+        if (n.op == UnaryOp::At &&
+            (full_form() || tight() || at_isect_start() || loose_operand)) {
+            out() += full_form() ? "_xlfn.SINGLE(" : "SINGLE(";
+            expr_followed(*n.operand, Follow::Other);
             out() += ")";
             return;
         }
@@ -209,9 +299,14 @@ private:
         expr(*n.operand);
     }
     void node(const ExprBinary& n) {
-        expr(*n.left);
+        expr_followed(*n.left, n.op == BinaryOp::Isect   ? Follow::Isect
+                               : n.op == BinaryOp::Range ? Follow::Range
+                                                         : Follow::Other);
         switch (n.op) {
-        case BinaryOp::Isect: out() += p_.odf ? "!" : " "; break;
+        case BinaryOp::Isect:
+            out() += p_.odf ? "!" : " ";
+            isect_end_ = out().size();
+            break;
         case BinaryOp::Union:
             if (p_.odf) out() += "~";
             else append_char(out(), p_.arg_sep);
@@ -222,12 +317,12 @@ private:
         expr(*n.right);
     }
     void node(const ExprPercent& n) {
-        expr(*n.operand);
+        expr_followed(*n.operand, Follow::Percent);
         out() += "%";
     }
     void node(const ExprParen& n) {
         out() += "(";
-        expr(*n.inner);
+        expr_followed(*n.inner, Follow::Other);
         out() += ")";
     }
     void node(const ExprCall& n) { call(n); }
@@ -237,7 +332,7 @@ private:
             if (r) out() += p_.odf ? "|" : ";";
             for (std::size_t c = 0; c < n.rows[r].size(); ++c) {
                 if (c) out() += p_.odf ? ";" : (p_.arg_sep == ';' ? "\\" : ",");
-                expr(n.rows[r][c]);
+                expr_followed(n.rows[r][c], Follow::Other);
             }
         }
         out() += "}";
@@ -245,6 +340,7 @@ private:
     void node(const ExprSpillRef& n) {
         if (full_form()) {
             out() += "_xlfn.ANCHORARRAY(";
+            isect_end_ = std::string::npos;
             cell_ref(n.sheet, n.addr);
             out() += ")";
             return;
@@ -273,9 +369,11 @@ private:
         out() += '"';
     }
 
+    // Before an intersection blank the call form is kept: «TRUE (A1)» would
+    // read as a call of TRUE.
     void boolean(bool b) {
         out() += b ? "TRUE" : "FALSE";
-        if (p_.odf) out() += "()";
+        if (p_.odf || follow_ == Follow::Isect) out() += "()";
     }
 
     bool is_param(std::string_view name) const {
@@ -288,7 +386,7 @@ private:
 
     void sheet_prefix(const SharedText& sheet) {
         if (!sheet) return;
-        out() += formula_sheet_prefix_text(*sheet);
+        out() += sheet_prefix_text(*sheet, at_isect_start());
     }
 
     void a1_col(const CellAddr& a) {
@@ -357,6 +455,10 @@ private:
             out() += "]";
             return;
         }
+        // «R» alone is a whole row; beside the range operator it is written
+        // with both ends, or «R:R[2]» would join with its neighbour.
+        const bool beside_range_colon =
+            follow_ == Follow::Range || (!out().empty() && out().back() == ':');
         sheet_prefix(n.sheet);
         if (p_.r1c1 == 1) {
             switch (n.kind) {
@@ -369,14 +471,14 @@ private:
                 break;
             case RangeKind::Rows:
                 r1c1_row(n.a);
-                if (n.b.row != n.a.row || n.b.row_abs != n.a.row_abs) {
+                if (n.b.row != n.a.row || n.b.row_abs != n.a.row_abs || beside_range_colon) {
                     out() += ":";
                     r1c1_row(n.b);
                 }
                 break;
             case RangeKind::Cols:
                 r1c1_col(n.a);
-                if (n.b.col != n.a.col || n.b.col_abs != n.a.col_abs) {
+                if (n.b.col != n.a.col || n.b.col_abs != n.a.col_abs || beside_range_colon) {
                     out() += ":";
                     r1c1_col(n.b);
                 }
@@ -477,6 +579,8 @@ private:
     void call(const ExprCall& n) {
         function_name_text(n);
         out() += "(";
+        const Follow follow_before = follow_;
+        follow_ = Follow::Other;
         const std::size_t params_before = p_.params.size();
         const bool binds = n.func == fn::Let || n.func == fn::Lambda;
         const long fn_position =
@@ -494,8 +598,10 @@ private:
             }
             if (name && name->name && static_cast<long>(i) == fn_position &&
                 !is_param(*name->name)) {
+                // Only a name spelled as the function's own name: another
+                // name of it («SUMA») would read back as a different name.
                 FunctionId named = function_id_from_name(*name->name);
-                if (named != kNoFunction) {
+                if (named != kNoFunction && ascii_eq_nocase(*name->name, function_name(named))) {
                     out() += "_xleta.";
                     out() += function_name(named);
                     continue;
@@ -504,6 +610,7 @@ private:
             expr(arg);
         }
         p_.params.resize(params_before);
+        follow_ = follow_before;
         out() += ")";
     }
 
@@ -618,20 +725,7 @@ std::string formula_number_text(double x, char32_t decimal_sep) {
 }
 
 std::string formula_sheet_prefix_text(std::string_view sheet) {
-    bool quote;
-    if (!sheet.empty() && sheet[0] == '[' && sheet.find(']') != std::string_view::npos) {
-        quote = sheet_needs_quotes(sheet);
-    } else if (std::size_t colon = sheet.find(':'); colon != std::string_view::npos) {
-        quote = sheet_needs_quotes(sheet.substr(0, colon)) ||
-                sheet_needs_quotes(sheet.substr(colon + 1));
-    } else {
-        quote = sheet_needs_quotes(sheet);
-    }
-    std::string out;
-    if (quote) append_quoted(out, sheet);
-    else out.assign(sheet);
-    out += "!";
-    return out;
+    return sheet_prefix_text(sheet, false);
 }
 
 void formula_to_text(FormulaPrinter& printer, const FormulaExpr& expr) {

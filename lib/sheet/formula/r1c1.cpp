@@ -3,6 +3,7 @@
 // before "(" or "!" and quoted texts are copied unchanged.
 #include "sheet/formula/r1c1.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "sheet/addr/addr.h"
@@ -13,16 +14,18 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Letters and digits of any script, plus ".", "\" and "_".
+// Letters and digits of any script, plus "$", ".", "\" and "_": the
+// characters of a formula word, so a name such as «$R» is copied whole.
 bool is_word_char(char32_t c) {
-    return is_unicode_alphabetic(c) || is_unicode_numeric(c) || c == '.' || c == '\\' || c == '_';
+    return is_unicode_alphabetic(c) || is_unicode_numeric(c) || c == '$' || c == '.' ||
+           c == '\\' || c == '_';
 }
 
 // The character that ends a reference when it follows: a word goes on, or the
 // text names a function or a sheet.
 bool continues_word(char32_t c) {
     return is_unicode_alphabetic(c) || is_unicode_numeric(c) || c == '!' || c == '(' ||
-           c == '.' || c == '\\' || c == '_';
+           c == '$' || c == '.' || c == '\\' || c == '_';
 }
 
 struct Reference {
@@ -102,6 +105,19 @@ R1C1Part r1c1_part_parse(std::string_view text, char letter, std::uint32_t base,
     return part;
 }
 
+bool text_reads_as_r1c1(std::string_view text) {
+    std::size_t i = 0;
+    bool any = false;
+    for (char letter : {'R', 'C'}) {
+        if (i < text.size() && (text[i] == letter || text[i] == letter + ('a' - 'A'))) {
+            ++i;
+            while (i < text.size() && is_digit(text[i])) ++i;
+            any = true;
+        }
+    }
+    return any && i == text.size();
+}
+
 std::optional<std::string> a1_from_r1c1_parts(const R1C1Part* row, const R1C1Part* col) {
     if ((row && row->state == 0) || (col && col->state == 0)) return std::nullopt;
     std::string out;
@@ -142,6 +158,27 @@ std::optional<std::string> formula_r1c1_to_a1(std::string_view text, std::uint32
             previous = static_cast<unsigned char>(c);
             continue;
         }
+        // A part in square brackets that is not an offset of a reference (a
+        // table column «Table1[R]», a book «[1]Sheet1») is copied as it
+        // stands, nesting and apostrophe escapes as the tokenizer reads them.
+        if (c == '[') {
+            std::size_t p = pos;
+            int depth = 0;
+            while (p < text.size()) {
+                if (text[p] == '\'') {
+                    p += 2;
+                    continue;
+                }
+                if (text[p] == '[') ++depth;
+                else if (text[p] == ']' && --depth == 0) break;
+                ++p;
+            }
+            p = std::min(p + 1, text.size());
+            out.append(text.substr(pos, p - pos));
+            pos = p;
+            previous = ']';
+            continue;
+        }
         if ((c == 'R' || c == 'C' || c == 'r' || c == 'c') && !is_word_char(previous)) {
             Reference first = read_reference(text.substr(pos), base_row, base_col);
             if (first.present()) {
@@ -158,6 +195,13 @@ std::optional<std::string> formula_r1c1_to_a1(std::string_view text, std::uint32
                 std::size_t len = 0;
                 bool is_reference =
                     end >= text.size() || !continues_word(utf8_decode_at(text, end, len));
+                if (!is_reference && second) {
+                    // «R2C2:RC2x»: the word after the colon is a name, so the
+                    // first part stands alone before the range operator.
+                    second.reset();
+                    end = pos + first.consumed;
+                    is_reference = true;
+                }
                 if (is_reference) {
                     if (second) {
                         auto a = a1_from_r1c1_parts(first.has_row() ? &first.row : nullptr,

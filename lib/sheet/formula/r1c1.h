@@ -23,6 +23,10 @@ R1C1Part r1c1_part_parse(std::string_view text, char letter, std::uint32_t base,
                          std::uint32_t limit);
 // A1 text of a cell, a column or a row; nothing when a present part is outside the grid.
 std::optional<std::string> a1_from_r1c1_parts(const R1C1Part* row, const R1C1Part* col);
+// True when the whole text is an R1C1 reference without brackets: "R", "C",
+// "RC", "R2", "C3", "R2C3" (letters in either case, any digits).
+bool text_reads_as_r1c1(std::string_view text);
+
 // The formula with every R1C1 reference written in A1 form for the cell at
 // (base_row, base_col); nothing when a reference lies outside the grid.
 std::optional<std::string> formula_r1c1_to_a1(std::string_view text, std::uint32_t base_row,

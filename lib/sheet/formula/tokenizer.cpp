@@ -20,6 +20,18 @@ bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 
 ParseError error_at(std::string msg, std::size_t pos) { return ParseError{std::move(msg), pos}; }
 
+// True when `text` begins with a character that starts a word.
+bool starts_word(std::string_view text) {
+    if (text.empty()) return false;
+    std::size_t len = 0;
+    char32_t c = utf8_decode_at(text, 0, len);
+    if (c < 0x80) {
+        char a = static_cast<char>(c);
+        return is_ascii_letter(a) || a == '$' || a == '\\' || a == '_';
+    }
+    return is_unicode_alphabetic(c);
+}
+
 class Tokenizer {
 public:
     Tokenizer(std::string_view text, char decimal_sep)
@@ -67,8 +79,10 @@ private:
         }
         if (pos_ == start || brace_depth_ != 0 || tokens_.empty() || pos_ >= text_.size()) return;
         TokenKind last = tokens_.back().kind;
+        // A spill mark ends an operand too: «A1# B1» intersects the spill
+        // range with B1, as the printer writes such trees.
         bool after_operand = last == TokenKind::Ident || last == TokenKind::RParen ||
-                             last == TokenKind::Bracket ||
+                             last == TokenKind::Bracket || last == TokenKind::Spill ||
                              (last == TokenKind::Number && tokens_.size() >= 2 &&
                               tokens_[tokens_.size() - 2].kind == TokenKind::Colon);
         if (!after_operand) return;
@@ -76,7 +90,10 @@ private:
         char32_t next = char_at(pos_, len);
         bool isect = false;
         if (next == '(') isect = last != TokenKind::Ident;
-        else if (next == '$' || next == '\\' || next == '_' || next == '\'') isect = true;
+        // "#" too: an error literal may stand where a reference was
+        // («A1 #REF!» after the intersected cells were deleted).
+        else if (next == '$' || next == '\\' || next == '_' || next == '\'' || next == '#')
+            isect = true;
         else isect = (next < 0x80 && is_ascii_letter(static_cast<char>(next))) ||
                      (next >= 0x80 && is_unicode_alphabetic(next));
         if (isect) push(TokenKind::Space, start);
@@ -90,10 +107,13 @@ private:
         return is_unicode_alphabetic(c);
     }
 
-    static bool is_word_char(char32_t c) {
+    // Inside braces "\\" separates array columns, so it ends a word there:
+    // «{TRUE\\FALSE}» is two elements.
+    bool is_word_char(char32_t c) const {
         if (c < 0x80) {
             char a = static_cast<char>(c);
-            return is_ascii_letter(a) || is_digit(a) || a == '$' || a == '.' || a == '\\' || a == '_';
+            if (a == '\\') return brace_depth_ < 1;
+            return is_ascii_letter(a) || is_digit(a) || a == '$' || a == '.' || a == '_';
         }
         return is_unicode_alphabetic(c) || is_unicode_numeric(c);
     }
@@ -285,10 +305,7 @@ private:
         }
         std::string_view w = text_.substr(start, p - start);
         pos_ = p;
-        for (std::string_view prefix : {"_xlfn.", "_xlws.", "_xlpm."}) {
-            if (w.size() > 6 && ascii_starts_with_nocase(w, prefix)) w.remove_prefix(6);
-        }
-        if (w.size() > 7 && ascii_starts_with_nocase(w, "_xleta.")) w.remove_prefix(7);
+        w = strip_file_prefixes(w);
         if (pos_ < text_.size() && text_[pos_] == '!') {
             ++pos_;
             push(TokenKind::Sheet, start).text = std::string(w);
@@ -342,6 +359,26 @@ std::variant<LexedNumber, ParseError> lex_number(std::string_view text, std::siz
     if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
         return ParseError{"invalid number", start};
     return LexedNumber{value, p};
+}
+
+std::string_view strip_file_prefixes(std::string_view word) {
+    // Every prefix is taken off, in any order and however often it repeats,
+    // so what remains never starts with one and prints back as it reads. A
+    // prefix stays when what follows it would not read as a word by itself
+    // («_xlfn.2» is a name, not the number 2).
+    static constexpr std::string_view kPrefixes[] = {"_xlfn.", "_xlws.", "_xlpm.", "_xleta."};
+    bool stripped = true;
+    while (stripped) {
+        stripped = false;
+        for (std::string_view prefix : kPrefixes) {
+            if (word.size() > prefix.size() && ascii_starts_with_nocase(word, prefix) &&
+                starts_word(word.substr(prefix.size()))) {
+                word.remove_prefix(prefix.size());
+                stripped = true;
+            }
+        }
+    }
+    return word;
 }
 
 std::optional<CellError> error_code_from_text(std::string_view text) {

@@ -43,6 +43,10 @@ struct LexedNumber {
 std::variant<LexedNumber, ParseError> lex_number(std::string_view text, std::size_t pos,
                                                  char decimal_sep);
 
+// A word without the prefixes files put before newer function names and
+// parameters ("_xlfn.", "_xlws.", "_xlpm.", "_xleta."), ASCII case ignored.
+std::string_view strip_file_prefixes(std::string_view word);
+
 // The error code of an error text ("#n/a" gives Na); nothing for any other text.
 std::optional<CellError> error_code_from_text(std::string_view text);
 

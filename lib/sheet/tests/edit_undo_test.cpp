@@ -174,6 +174,28 @@ TEST(StepAllowedByProtection, FollowsTheAllowances) {
     EXPECT_FALSE(step_allowed_by_protection(workbook, UndoStep(RenameSheet{"New", 0})));
 }
 
+TEST(StepAllowedByProtection, EditRangesAndObjectsOfLockedCells) {
+    Workbook workbook = workbook_with_sheets(1);
+    workbook.sheets[0].protection = SheetProtection{};
+    AllowedEditRange open_range{"Open", {CellRange{0, 0, 0, 0}}, {}, {}, false, false};
+    AllowedEditRange closed_range{"Closed", {CellRange{1, 0, 1, 0}}, {LegacyHash{0x83AF}}, {}, false, false};
+    workbook.sheets[0].edit_ranges = {open_range, closed_range};
+    EXPECT_TRUE(step_allowed_by_protection(workbook, set_number(0, 0, 0, 1)));
+    EXPECT_FALSE(step_allowed_by_protection(workbook, set_number(0, 1, 0, 1)));
+    workbook.sheets[0].edit_ranges[1].unlocked = true;  // its password was given
+    EXPECT_TRUE(step_allowed_by_protection(workbook, set_number(0, 1, 0, 1)));
+
+    // A link is an object: on a locked cell it needs the objects allowance.
+    CellEntry linked(Value::number(3));
+    linked.extra = std::make_unique<CellExtra>();
+    linked.extra->link = CellLink{"https://example.com", ""};
+    sheet_set_cell(workbook.sheets[0], 5, 5, CellEntry(Value::number(3)));
+    const UndoStep add_link(Edit{0, {CellChange{5, 5, linked}}});
+    EXPECT_FALSE(step_allowed_by_protection(workbook, add_link));
+    workbook.sheets[0].protection->allowances |= AllowObjects;
+    EXPECT_TRUE(step_allowed_by_protection(workbook, add_link));
+}
+
 TEST(ApplyAction, ReplacementStepsSwapAndInvert) {
     Workbook workbook = workbook_with_sheets(1);
     const std::vector<CellRange> merged = {CellRange{0, 0, 1, 1}};

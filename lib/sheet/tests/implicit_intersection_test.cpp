@@ -32,7 +32,8 @@ TEST(ImplicitIntersection, RewriteOfPlainFormulas) {
         // Ranges and names where one value is wanted.
         {"=A1:A3*2", "=@A1:A3*2"},
         {"=A1:A3", "=@A1:A3"},
-        {"=-A1:A3%", "=-@A1:A3%"},
+        // "@" would take the percent into its operand, so the call form.
+        {"=-A1:A3%", "=-SINGLE(A1:A3)%"},
         {"=(A1:A3)&\"x\"", "=(@A1:A3)&\"x\""},
         {"=Sheet2!B1:B9+1", "=@Sheet2!B1:B9+1"},
         {"=A:A", "=@A:A"},

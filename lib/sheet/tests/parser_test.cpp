@@ -68,8 +68,8 @@ TEST(Parser, References) {
         {"Jan:Dec!B2", ref(1, 1, "Jan:Dec")},
         {"'My Sheet'!B2:C3", "Range { sheet: Some(\"My Sheet\"), a: " + cell(1, 1) + ", b: " +
                                  cell(2, 2) + ", kind: Cells }"},
-        {"A1:Sheet2!B2", "Range { sheet: None, a: " + cell(0, 0) + ", b: " + cell(1, 1) +
-                             ", kind: Cells }"},
+        {"Sheet1!A1:Sheet1!B2", "Range { sheet: Some(\"Sheet1\"), a: " + cell(0, 0) + ", b: " +
+                                    cell(1, 1) + ", kind: Cells }"},
         {"Sheet1!1:3", "Range { sheet: Some(\"Sheet1\"), a: " + cell(0, 0, false, true) +
                            ", b: " + cell(2, 16383, false, true) + ", kind: Rows }"},
         {"Sheet1!Total", "Name(\"Sheet1!Total\")"},
@@ -172,6 +172,10 @@ TEST(Parser, ErrorMessagesAndPositions) {
         {"=Sheet1!+1", "expected a reference after the sheet name", 9},
         {"=Sheet1!Table1[Col]", "expected a reference after the sheet name", 19},
         {"=Sheet1!1:Sheet2!3", "invalid range", 18},
+        {"=A1:Sheet2!B2", "the ends of a range are on different sheets", 13},
+        {"=Sheet1!A:Sheet2!C", "the ends of a range are on different sheets", 18},
+        {"=A1:B1:Sheet2!C1", "the ends of a range are on different sheets", 16},
+        {"=LET(x1!0,)", "a LET or LAMBDA parameter cannot name a sheet", 11},
         {"={A1}", "array constants hold numbers, text, logical values or errors", 4},
         {"={-\"a\"}", "array constants hold numbers, text, logical values or errors", 6},
         {"={1 2}", "expected '}'", 5},

@@ -64,10 +64,36 @@ TEST(Printer, SheetNames) {
         {"A1", "'A1'!A1"}, {"O'Brien", "'O''Brien'!A1"}, {"Sheet1:Sheet3", "Sheet1:Sheet3!A1"},
         {"Sheet 1:Sheet3", "'Sheet 1:Sheet3'!A1"}, {"[1]Sheet1", "[1]Sheet1!A1"},
         {"Résumé", "Résumé!A1"}, {"", "''!A1"}, {"[Book.xlsx]My Sheet", "'[Book.xlsx]My Sheet'!A1"},
+        // Names the reader would take for something else when bare.
+        {"A", "'A'!A1"}, {"XFD", "'XFD'!A1"}, {"R1C1", "'R1C1'!A1"}, {"RC", "'RC'!A1"},
+        {"true", "'true'!A1"}, {"_xlfn.x", "'_xlfn.x'!A1"}, {".x", "'.x'!A1"},
+        {"A:A", "'A:A'!A1"}, {"Sheet1:C", "'Sheet1:C'!A1"}, {"[0]S", "'[0]S'!A1"},
+        {"[[]", "'[[]'!A1"}, {"[a][b]c", "'[a][b]c'!A1"}, {"[1]", "[1]!A1"},
+        {"XFE", "XFE!A1"}, {"Data_2", "Data_2!A1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formula_plain_text(expr_ref(at(0, 0), make_shared_text(c.sheet))), c.expected)
             << c.sheet;
+}
+
+// Trees that the plain operator text would not read back as: the call form
+// stays where "@" or a bare logical value would read differently.
+TEST(Printer, CallFormsWhereOperatorsWouldReadOtherwise) {
+    struct Case {
+        const char* formula;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SINGLE(A1)%", "SINGLE(A1)%"}, {"SINGLE(A1):B1", "SINGLE(A1):B1"},
+        {"A1 SINGLE(B1)", "A1 SINGLE(B1)"}, {"SINGLE(A1+1)", "SINGLE(A1+1)"},
+        {"SINGLE(A1:A3)", "@A1:A3"}, {"SINGLE(A1)+1", "@A1+1"}, {"TRUE() (A1)", "TRUE() (A1)"},
+        {"TRUE() A1", "TRUE() A1"}, {"TRUE()+1", "TRUE+1"}, {"A1 '[1]S'!B2", "A1 '[1]S'!B2"},
+        {"BYROW(A1,SUMA)", "BYROW(A1,SUMA)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formula_plain_text(parse_or_fail(c.formula)), c.expected) << c.formula;
+    // Only the function's own name is written as a function value in files.
+    EXPECT_EQ(formula_file_text(parse_or_fail("BYROW(A1,SUMA)")), "_xlfn.BYROW(A1,SUMA)");
 }
 
 TEST(Printer, FileForm) {
@@ -124,6 +150,8 @@ TEST(Printer, R1C1Form) {
         {"A1", "=R[-4]C[-2]"}, {"$A$1", "=R1C1"}, {"C5", "=RC"}, {"5:7", "=R:R[2]"},
         {"5:5", "=R"}, {"SUM(A1:C5)", "=SUM(R[-4]C[-2]:RC)"}, {"C:$D", "=C:C4"},
         {"C5#", "=RC#"},
+        // Beside the range operator a whole row keeps both ends.
+        {"5:5:7:7", "=R:R:R[2]:R[2]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formula_r1c1_text(parse_or_fail(c.formula), 4, 2), c.expected) << c.formula;
@@ -203,6 +231,9 @@ TEST(R1C1Text, ConvertsReferencesOnly) {
         {"=RC1(2)", "=RC1(2)"}, {"=CR1C1+Sheet1!RC", "=CR1C1+Sheet1!C5"},
         {"=R0C1", std::nullopt}, {"=R[-5]C", std::nullopt}, {"=C16385", std::nullopt},
         {"=R1048577C1", std::nullopt}, {"=R99999999999999999999999C1", "=R99999999999999999999999C1"},
+        // Bracketed parts that are not offsets, and words with "$", stay.
+        {"=Table1[R]+[@C1]", "=Table1[R]+[@C1]"}, {"=[1]RC!RC", "=[1]RC!C5"}, {"=$R+R$", "=$R+R$"},
+        {"=T[[a']]]+R[1]C", "=T[[a']]]+C6"}, {"=R2C2:RC2x", "=$B$2:RC2x"},
     };
     for (const Case& c : cases) EXPECT_EQ(formula_r1c1_to_a1(c.text, 4, 2), c.expected) << c.text;
 }

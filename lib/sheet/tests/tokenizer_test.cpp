@@ -87,6 +87,18 @@ TEST(Tokenizer, TokenSequences) {
         {"Año+über", '.', "Ident(Año) Op(+) Ident(über)"},
         {"1\xC2\xA0+\xE3\x80\x80" "2", '.', "Number(1) Op(+) Number(2)"},
         {"1e-400", '.', "Number(0)"},
+        // Prefixes come off only before a word, however often they repeat.
+        {"_xlfn.2+1", '.', "Ident(_xlfn.2) Op(+) Number(1)"},
+        {"_xlpm..", '.', "Ident(_xlpm..)"},
+        {"_xlpm._xlfn.y", '.', "Ident(y)"},
+        {"_xlfn._xlfn.X", '.', "Ident(X)"},
+        {"_xlfn.$A$1", '.', "Ident($A$1)"},
+        // Inside braces a backslash separates columns even right after a word.
+        {"{TRUE\\FALSE}", '.', "LBrace Ident(TRUE) Backslash Ident(FALSE) RBrace"},
+        // A spill mark ends an operand: the blank after it intersects.
+        {"A1# B1", '.', "Ident(A1) Spill Space Ident(B1)"},
+        // An error literal may be intersected («A1 #REF!» once B1 is deleted).
+        {"A1 #REF!", '.', "Ident(A1) Space Error(5)"},
     };
     for (const Case& c : cases) EXPECT_EQ(render(c.text, c.dec), c.expected) << c.text;
 }

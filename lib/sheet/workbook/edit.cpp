@@ -62,7 +62,7 @@ bool content_parts_equal(const CellExtra& a, const CellExtra& b) {
 
 bool in_open_edit_range(const Sheet& sheet, uint32_t row, uint32_t col) {
     for (const AllowedEditRange& range : sheet.edit_ranges) {
-        if (range.password_hash && !range.unlocked) continue;
+        if (!range.hashes.empty() && !range.unlocked) continue;
         for (const CellRange& area : range.ranges) {
             if (area.contains(row, col)) return true;
         }
@@ -92,7 +92,8 @@ bool cell_edits_allowed(const Workbook& workbook, const Sheet& sheet, const Edit
             if (!contents_equal(old_content, new_content) || !content_parts_equal(old_extra, new_extra)) {
                 return false;
             }
-            if (old_extra.note != new_extra.note && !allows(protection, AllowObjects)) return false;
+            // Notes and links of a locked cell are objects of the sheet.
+            if (old_extra != new_extra && !allows(protection, AllowObjects)) return false;
         }
         if (old_index != new_index) {
             if (old_style.unlocked != new_style.unlocked || old_style.formula_hidden != new_style.formula_hidden) {

@@ -56,8 +56,32 @@ struct SpillEntry {
     bool blocked = false;
 };
 
+// The anchors of spill_map by the tiles of 64 x 64 cells their areas touch
+// (4096 x 4096 for large areas), live and blocked apart, so the anchors over a
+// cell are found without a scan of the map. The spill step (recalc/spill.h) keeps it; `anchors` counts the
+// entries indexed, and an index that disagrees with the map is rebuilt.
+struct SpillTiles {
+    CellPosMap<std::vector<CellPos>> live;
+    CellPosMap<std::vector<CellPos>> blocked;
+    size_t anchors = 0;
+};
+
 // At most this many undo entries are kept.
 inline constexpr size_t kMaxUndoEntries = 500;
+
+// What a file's workbook protection holds beside the structure lock (the
+// window and revision locks and their verifiers), kept for the next save.
+struct WorkbookLocks {
+    bool lock_windows = false;
+    bool lock_revision = false;
+    // The workbook verifiers when the structure is not locked; with a
+    // structure lock they are the hashes of structure_protection.
+    ProtectionHashes workbook_hashes;
+    ProtectionHashes revisions_hashes;
+    std::optional<std::string> workbook_password_character_set;
+    std::optional<std::string> revisions_password_character_set;
+    bool operator==(const WorkbookLocks&) const = default;
+};
 
 struct Workbook {
     std::vector<Sheet> sheets;
@@ -75,12 +99,14 @@ struct Workbook {
     std::vector<uint32_t> sheet_group;
     std::vector<CustomView> custom_views;
     std::optional<SheetProtection> structure_protection;
+    WorkbookLocks workbook_locks;
     std::optional<CellPos> circular_cell;
     NumberLocale number_locale;
     CalcOptions calc_options;
     CellPosSet volatile_cells;
     CellPosSet subtotal_cells;
     CellPosMap<SpillEntry> spill_map;
+    SpillTiles spill_tiles;
     CellPosSet stale_cells;
     uint64_t recalc_counter = 0;
     uint64_t edit_counter = 0;

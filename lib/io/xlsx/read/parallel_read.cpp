@@ -163,6 +163,7 @@ void merge_piece_result(PieceResult& result, WorksheetParseState& state, sheet::
         if (!expand_shared_follower(it->second, pending.row, pending.col, state, expr)) continue;
         auto record = std::make_shared<sheet::FormulaRecord>();
         record->expr = std::move(expr);
+        record->single_value = true;  // shared formulas are ordinary formulas
         sheet::sheet_set_cell(sheet, pending.row, pending.col,
                               sheet::CellEntry(sheet::FormulaContent{std::move(pending.cached), record}, pending.style));
     }

@@ -6,6 +6,7 @@
 
 #include "io/package/relationships.h"
 #include "io/xlsx/common/reader_routines.h"
+#include "io/xlsx/read/protection_read.h"
 #include "io/text/lower_case.h"
 #include "io/xml/xml_reader.h"
 #include "sheet/formula/parser.h"
@@ -54,14 +55,7 @@ Result<WorkbookPartRead> read_workbook_part(std::string_view text,
             if (auto delta = xml_attr(attrs, "iterateDelta"))
                 if (auto d = parse_decimal(*delta)) calc.max_change = *d;
         } else if (local == "workbookProtection") {
-            if (xml_bool(attr_view(attrs, "lockStructure", store))) {
-                sheet::SheetProtection protection;
-                if (auto hash = xml_attr(attrs, "workbookHashValue")) protection.password_hash = *hash;
-                else if (auto legacy = xml_attr(attrs, "workbookPassword")) protection.password_hash = *legacy;
-                workbook.structure_protection = protection;
-            } else {
-                workbook.structure_protection.reset();
-            }
+            read_workbook_protection(attrs, workbook);
         } else if (local == "workbookPr") {
             workbook.calc_options.date1904 = xml_bool(attr_view(attrs, "date1904", store)) ? 1 : 0;
             auto code = xml_attr(attrs, "codeName");

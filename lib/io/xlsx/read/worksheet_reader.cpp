@@ -8,6 +8,7 @@
 
 #include "io/text/value_parsers.h"
 #include "io/xlsx/common/reader_routines.h"
+#include "io/xlsx/read/protection_read.h"
 #include "io/xlsx/read/worksheet_cells.h"
 #include "io/xml/xml_reader.h"
 #include "sheet/addr/addr.h"
@@ -177,6 +178,10 @@ bool read_xlsx_worksheet(std::string_view text, WorksheetParseState& state, shee
             state.top_left_col = pos ? pos->second : 0;
         } else if (local == "pane") {
             read_pane(attrs, state, sheet);
+        } else if (local == "sheetProtection") {
+            read_sheet_protection(attrs, sheet);
+        } else if (local == "protectedRange") {
+            read_protected_range(reader, attrs, is_start, sheet);
         } else if (local == "mergeCell") {
             if (auto ref = xml_attr(attrs, "ref"))
                 if (auto range = sheet::parse_range_ref(*ref)) sheet.merged.push_back(*range);

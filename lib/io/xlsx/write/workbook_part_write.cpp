@@ -2,10 +2,10 @@
 // 1-based positions; the active tab is not kept.
 #include "io/xlsx/write/workbook_part_write.h"
 
-#include <cctype>
 #include <optional>
 
 #include "io/xlsx/write/cell_values_write.h"
+#include "io/xlsx/write/protection_write.h"
 #include "io/xml/xml_escape.h"
 #include "sheet/formula/printer.h"
 #include "sheet/value/value.h"
@@ -45,14 +45,6 @@ std::optional<std::size_t> sheet_position_nocase(const sheet::Workbook& workbook
         if (sheet::text_eq_nocase(workbook.sheets[i].name, name)) return i;
     }
     return std::nullopt;
-}
-
-bool is_legacy_hash(std::string_view hash) {
-    if (hash.empty() || hash.size() > 4) return false;
-    for (char ch : hash) {
-        if (!std::isxdigit(static_cast<unsigned char>(ch))) return false;
-    }
-    return true;
 }
 
 std::string defined_names_text(const sheet::Workbook& workbook) {
@@ -100,12 +92,7 @@ std::string workbook_part_xml(const sheet::Workbook& workbook) {
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
     if (calc.date1904) out += "<workbookPr date1904=\"1\"/>";
-    if (workbook.structure_protection) {
-        out += "<workbookProtection";
-        const auto& hash = workbook.structure_protection->password_hash;
-        if (is_legacy_hash(hash)) out += " workbookPassword=\"" + hash + "\"";
-        out += " lockStructure=\"1\"/>";
-    }
+    write_workbook_protection(out, workbook);
     out += "<bookViews><workbookView/></bookViews><sheets>";
     for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
         const auto& sheet = workbook.sheets[i];

@@ -13,10 +13,12 @@
 
 #include "io/text/value_parsers.h"
 #include "io/xlsx/write/cell_values_write.h"
+#include "io/xlsx/write/protection_write.h"
 #include "io/xml/xml_escape.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/implicit_intersection.h"
 #include "sheet/formula/printer.h"
+#include "sheet/functions/dispatch.h"
 #include "sheet/style/rich_text.h"
 
 namespace zorv::io {
@@ -262,9 +264,20 @@ std::string dummy_function_formula(std::string_view formula_text, const Value& c
     return out;
 }
 
+// The #CALC! of a formula that needs a function not built yet (one typed
+// here, with no result loaded from a file) is no result of the formula: no
+// cached value is written, and other programs compute it themselves.
+const Value& formula_file_value(const sheet::FormulaContent& content) {
+    const Value& cached = file_value(content.cached);
+    if (cached.is_error() && cached.as_error() == sheet::kFunctionNotBuilt && content.formula &&
+        content.formula->expr && sheet::expr_calls_function_not_built(*content.formula->expr))
+        return sheet::shared_empty_value();
+    return cached;
+}
+
 void write_formula_cell(std::string& out, CellContext& context, std::uint32_t row, std::uint32_t col,
                         const CellEntry& entry, const sheet::FormulaContent& content) {
-    const Value& cached = file_value(content.cached);
+    const Value& cached = formula_file_value(content);
     out += formula_type_attr(cached);
     if (!content.formula || !content.formula->expr) {
         out += ">";
@@ -367,38 +380,6 @@ void write_sheet_data(std::string& out, CellContext& context, const sheet::Sheet
     out += "</sheetData>";
 }
 
-// Allowance bits whose file attribute is true when the action is locked, and
-// the two whose attribute is true when the action is locked but default false.
-void write_sheet_protection(std::string& out, const sheet::Sheet& sheet) {
-    if (!sheet.protection) return;
-    const sheet::SheetProtection& protection = *sheet.protection;
-    out += "<sheetProtection";
-    const std::string& hash = protection.password_hash;
-    const bool legacy_hash = !hash.empty() && hash.size() <= 4 &&
-                             std::all_of(hash.begin(), hash.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
-    if (legacy_hash) out += " password=\"" + hash + "\"";
-    out += " sheet=\"1\"";
-    const auto allowed = [&](std::uint16_t bit) { return (protection.allowances & bit) != 0; };
-    // Attributes that default to "locked": written only when the action is allowed.
-    const std::pair<std::uint16_t, const char*> default_locked[] = {
-        {sheet::AllowFormatCells, "formatCells"}, {sheet::AllowFormatColumns, "formatColumns"},
-        {sheet::AllowFormatRows, "formatRows"}, {sheet::AllowInsertColumns, "insertColumns"},
-        {sheet::AllowInsertRows, "insertRows"}, {sheet::AllowInsertHyperlinks, "insertHyperlinks"},
-        {sheet::AllowDeleteColumns, "deleteColumns"}, {sheet::AllowDeleteRows, "deleteRows"},
-        {sheet::AllowSort, "sort"}, {sheet::AllowAutoFilter, "autoFilter"}, {sheet::AllowPivotTables, "pivotTables"}};
-    // Attributes that default to "allowed": written only when the action is locked.
-    const std::pair<std::uint16_t, const char*> default_allowed[] = {
-        {sheet::AllowObjects, "objects"}, {sheet::AllowScenarios, "scenarios"},
-        {sheet::AllowSelectLockedCells, "selectLockedCells"}, {sheet::AllowSelectUnlockedCells, "selectUnlockedCells"}};
-    for (const auto& [bit, name] : default_allowed) {
-        if (!allowed(bit)) out += std::string(" ") + name + "=\"1\"";
-    }
-    for (const auto& [bit, name] : default_locked) {
-        if (allowed(bit)) out += std::string(" ") + name + "=\"0\"";
-    }
-    out += "/>";
-}
-
 void write_merge_cells(std::string& out, const sheet::Sheet& sheet) {
     if (sheet.merged.empty()) return;
     out += "<mergeCells count=\"" + std::to_string(sheet.merged.size()) + "\">";
@@ -443,6 +424,7 @@ WorksheetPart write_xlsx_worksheet_part(const sheet::Workbook& workbook, std::ui
     CellContext context{workbook, sheet_index, strings, foreign_array_spills(workbook, sheet_index, sheet)};
     write_sheet_data(out, context, sheet);
     write_sheet_protection(out, sheet);
+    write_protected_ranges(out, sheet);
     if (sheet.auto_filter) out += "<autoFilter ref=\"" + sheet::range_ref_a1(sheet.auto_filter->range) + "\"/>";
     write_merge_cells(out, sheet);
     out += fragments.hyperlinks_xml;
