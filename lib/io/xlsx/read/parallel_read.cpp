@@ -153,6 +153,8 @@ void merge_piece_result(PieceResult& result, WorksheetParseState& state, sheet::
     for (const auto& [row, level] : piece.row_outline) sheet.row_outline[row] = level;
     state.row_cursor = piece_state.row_cursor;
     state.col_cursor = piece_state.col_cursor;
+    state.row_formats = state.row_formats || piece_state.row_formats;
+    state.unreadable_formulas = state.unreadable_formulas || piece_state.unreadable_formulas;
     for (auto& [si, master] : piece_state.shared_masters) state.shared_masters[si] = std::move(master);
     state.array_ranges.insert(state.array_ranges.end(), piece_state.array_ranges.begin(),
                               piece_state.array_ranges.end());

@@ -17,6 +17,7 @@
 #include "io/xlsx/read/external_links.h"
 #include "io/xlsx/read/parallel_read.h"
 #include "io/xlsx/read/shared_strings.h"
+#include "io/xlsx/read/sheet_feature_scan.h"
 #include "io/xlsx/read/theme_read.h"
 #include "io/xlsx/read/workbook_part.h"
 #include "io/xlsx/styles_read.h"
@@ -251,6 +252,7 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
             apply_array_ranges(workbook, static_cast<std::uint32_t>(i), results[i].state);
             apply_exported_spills(workbook, static_cast<std::uint32_t>(i));
         }
+    record_skipped_content(archive, part.sheets, results, part, workbook_text, workbook);
     install_defined_names(workbook, part.names);
     if (workbook.calc_options.date1904) shift_date_serials(workbook, k1904ShiftDays);
     workbook.properties.flag = part.read_only_recommended;

@@ -229,7 +229,10 @@ sheet::CellContent content_from_formula_text(std::string_view text, const sheet:
                                              WorksheetParseState& state, CellScratch& scratch) {
     static const sheet::FunctionId kIfError = sheet::function_id_from_name("IFERROR");
     std::optional<sheet::FormulaExpr> tree = formula_tree(text, row, col, scratch);
-    if (!tree) return constant_content(cached);
+    if (!tree) {
+        state.unreadable_formulas = true;
+        return constant_content(cached);
+    }
     sheet::FormulaExpr expr = std::move(*tree);
 
     const sheet::SharedText* wrapped = dummy_function_text(expr);
