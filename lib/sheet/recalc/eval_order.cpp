@@ -182,6 +182,9 @@ private:
     void build_graph() {
         const std::uint32_t n = static_cast<std::uint32_t>(cells_.size());
         std::vector<std::pair<std::uint32_t, std::uint32_t>> cell_edges;
+        std::size_t refs = 0;
+        for (const PrecedentLists& lists : precedents_.chunks) refs += lists.refs.size();
+        cell_edges.reserve(refs);
         std::vector<std::pair<std::uint32_t, std::uint32_t>> member_edges;
         std::unordered_map<AreaKey, std::uint32_t, AreaKeyHash> area_cache;
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -401,7 +404,7 @@ private:
         for (std::uint32_t k = cell_adjacency_.offsets[i]; k < cell_adjacency_.offsets[i + 1]; ++k) {
             release(cell_adjacency_.targets[k]);
         }
-        auto waiting = waiting_.find(i);
+        auto waiting = waiting_.empty() ? waiting_.end() : waiting_.find(i);
         if (waiting != waiting_.end()) {
             const std::vector<std::uint32_t> list = std::move(waiting->second);
             waiting_.erase(waiting);
