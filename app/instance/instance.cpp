@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/data_folder.h"
+#include "base/threads.h"
 #include "app/log/crash.h"
 #include "app/mcp/endpoint.h"
 #include "app/mcp/handshake.h"
@@ -159,15 +160,13 @@ void instance_listen(Socket listener_socket, std::shared_ptr<InstanceListener> l
             release_slot(*listener);
             continue;
         }
-        try {
-            std::thread([connection = std::move(connection), listener]() mutable {
-                name_current_thread("zorvalen-ipc");
-                instance_handle_connection(std::move(connection), listener);
-                release_slot(*listener);
-            }).detach();
-        } catch (const std::system_error&) {
-            release_slot(*listener);  // the connection closed with the lambda
-        }
+        Result<std::thread> handler = start_thread([connection = std::move(connection), listener]() mutable {
+            name_current_thread("zorvalen-ipc");
+            instance_handle_connection(std::move(connection), listener);
+            release_slot(*listener);
+        });
+        if (handler) handler->detach();
+        else release_slot(*listener);  // the connection closed with the work that did not start
     }
 }
 
@@ -180,14 +179,12 @@ bool start_instance_listener(const fs::path& instance_file, std::shared_ptr<Inst
     listener->token = random_token_hex();
     if (instance_file.has_parent_path()) create_private_dir(instance_file.parent_path());
     if (!write_endpoint_file(instance_file, bound->second, listener->token)) return false;
-    try {
-        std::thread([socket = std::move(bound->first), listener]() mutable {
-            name_current_thread("zorvalen-instance");
-            instance_listen(std::move(socket), listener);
-        }).detach();
-    } catch (const std::system_error&) {
-        return false;
-    }
+    Result<std::thread> listening = start_thread([socket = std::move(bound->first), listener]() mutable {
+        name_current_thread("zorvalen-instance");
+        instance_listen(std::move(socket), listener);
+    });
+    if (!listening) return false;
+    listening->detach();
     std::lock_guard lock(g_owned_mutex);
     g_owned_file = instance_file;
     return true;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/data_folder.h"
+#include "base/threads.h"
 #include "app/mcp/endpoint.h"
 #include "app/mcp/handshake.h"
 #include "app/mcp/json_line.h"
@@ -326,13 +327,14 @@ void mcp_link_listen(int listener_fd, std::shared_ptr<McpListenerState> state) {
             SlotReturn give_back{state};
             continue;
         }
-        try {
-            std::thread([connection, state] {
-                name_this_thread("zorvalen-ipc");
-                SlotReturn give_back{state};
-                mcp_link_handle(connection, state);
-            }).detach();
-        } catch (const std::system_error&) {
+        Result<std::thread> handler = start_thread([connection, state] {
+            name_this_thread("zorvalen-ipc");
+            SlotReturn give_back{state};
+            mcp_link_handle(connection, state);
+        });
+        if (handler) {
+            handler->detach();
+        } else {
             ::close(connection);
             SlotReturn give_back{state};
         }
@@ -357,12 +359,13 @@ std::shared_ptr<McpRequestChannel> mcp_link_start(std::function<void()> request_
     state->channel = channel;
 
     int listener_fd = bound->first.release();
-    try {
-        std::thread([listener_fd, state] {
-            name_this_thread("zorvalen-mcp");
-            mcp_link_listen(listener_fd, state);
-        }).detach();
-    } catch (const std::system_error&) {
+    Result<std::thread> listening = start_thread([listener_fd, state] {
+        name_this_thread("zorvalen-mcp");
+        mcp_link_listen(listener_fd, state);
+    });
+    if (listening) {
+        listening->detach();
+    } else {
         ::close(listener_fd);
         std::error_code ignored;
         std::filesystem::remove(*path, ignored);
