@@ -83,7 +83,7 @@ bool hand_over_files(const fs::path& instance_file, const std::vector<std::strin
     fs::path cwd = fs::current_path(ec);
     if (ec) return false;
     std::string request = build_handover_request(endpoint->token, args, cwd);
-    return send_all(connection->fd(), request).ok();
+    return send_all(connection->get(), request).ok();
 }
 
 std::optional<std::vector<std::string>> instance_request_items(std::string_view request, std::string_view token) {
@@ -126,8 +126,8 @@ std::optional<std::string> read_instance_request(int fd, int deadline_ms) {
 }
 
 void instance_handle_connection(Socket connection, const std::shared_ptr<InstanceListener>& listener) {
-    if (!instance_accept_handshake(connection.fd(), listener->token)) return;
-    std::optional<std::string> request = read_instance_request(connection.fd());
+    if (!instance_accept_handshake(connection.get(), listener->token)) return;
+    std::optional<std::string> request = read_instance_request(connection.get());
     if (!request) return;
     std::optional<std::vector<std::string>> items = instance_request_items(*request, listener->token);
     if (!items) return;
@@ -145,7 +145,7 @@ void instance_listen(Socket listener_socket, std::shared_ptr<InstanceListener> l
         }
         sockaddr_storage peer{};
         socklen_t peer_size = sizeof peer;
-        int fd = ::accept4(listener_socket.fd(), reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);
+        int fd = ::accept4(listener_socket.get(), reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);
         if (fd < 0) {
             int error = errno;
             release_slot(*listener);

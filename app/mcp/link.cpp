@@ -226,13 +226,13 @@ McpToolResult mcp_link_call_at(const std::optional<std::filesystem::path>& endpo
     if (!sock) return failure(kMcpNotRunning);
 
     const std::string request = endpoint->token + "\n" + compact_json(json{{"args", args}, {"tool", tool}}) + "\n";
-    if (Status sent = send_all(sock->fd(), request); !sent) return failure(sent.message());
-    set_receive_timeout(sock->fd(), kAnswerReadTimeout);
+    if (Status sent = send_all(sock->get(), request); !sent) return failure(sent.message());
+    set_receive_timeout(sock->get(), kAnswerReadTimeout);
 
     std::string line;
     char chunk[kReadBufferBytes];
     for (;;) {
-        ssize_t got = ::recv(sock->fd(), chunk, sizeof chunk, 0);
+        ssize_t got = ::recv(sock->get(), chunk, sizeof chunk, 0);
         if (got < 0) {
             if (errno == EINTR) continue;
             return failure(kMcpClosed);
@@ -270,8 +270,8 @@ McpToolResult mcp_link_call(const std::string& tool, const json& args) {
 
 void mcp_link_handle(int connection_fd, std::shared_ptr<McpListenerState> state) {
     Socket connection(connection_fd);
-    if (!instance_accept_handshake(connection.fd(), state->token)) return;
-    Socket writer(::dup(connection.fd()));
+    if (!instance_accept_handshake(connection.get(), state->token)) return;
+    Socket writer(::dup(connection.get()));
     if (!writer.valid()) return;
     std::shared_ptr<McpRequestChannel> channel;
     {
@@ -279,7 +279,7 @@ void mcp_link_handle(int connection_fd, std::shared_ptr<McpListenerState> state)
         channel = state->channel;
     }
 
-    ConnectionReader reader(connection.fd(), steady_clock::now() + kRequestReadWindow);
+    ConnectionReader reader(connection.get(), steady_clock::now() + kRequestReadWindow);
     std::optional<std::string> token_line = reader.read_line();
     if (!token_line || !is_valid_utf8(*token_line)) return;
     std::string_view token = *token_line;
@@ -293,7 +293,7 @@ void mcp_link_handle(int connection_fd, std::shared_ptr<McpListenerState> state)
     strip_line_end(*request_line);
     Result<json> request = parse_json_line(*request_line);
     if (!request) {
-        answer(writer.fd(), failure("bad request: " + request.message()));
+        answer(writer.get(), failure("bad request: " + request.message()));
         return;
     }
 
@@ -306,12 +306,12 @@ void mcp_link_handle(int connection_fd, std::shared_ptr<McpListenerState> state)
 
     auto slot = std::make_shared<McpReplySlot>();
     if (!channel || !channel->send(McpLinkRequest{std::move(tool), std::move(args), McpReplier(slot)})) {
-        answer(writer.fd(), failure(kMcpNotRunning));
+        answer(writer.get(), failure(kMcpNotRunning));
         return;
     }
     if (state->request_redraw) state->request_redraw();
     std::optional<McpToolResult> result = slot->wait(state->answer_timeout);
-    answer(writer.fd(), result ? *result : failure(kMcpNoAnswerInTime));
+    answer(writer.get(), result ? *result : failure(kMcpNoAnswerInTime));
 }
 
 void mcp_link_listen(int listener_fd, std::shared_ptr<McpListenerState> state) {
