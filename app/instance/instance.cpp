@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "app/data_folder.h"
-#include "base/threads.h"
 #include "app/log/crash.h"
 #include "app/mcp/endpoint.h"
 #include "app/mcp/handshake.h"
+#include "base/threads.h"
 #include "io/text/utf8.h"
 
 namespace zorv::app {
@@ -26,11 +26,6 @@ namespace {
 
 std::mutex g_owned_mutex;
 std::optional<fs::path> g_owned_file;
-
-bool is_utf8(std::string_view text) {
-    return io::utf8_valid_prefix(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ==
-           text.size();
-}
 
 std::string_view without_cr(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -87,7 +82,7 @@ bool hand_over_files(const fs::path& instance_file, const std::vector<std::strin
 }
 
 std::optional<std::vector<std::string>> instance_request_items(std::string_view request, std::string_view token) {
-    if (request.empty() || !is_utf8(request)) return std::nullopt;
+    if (request.empty() || !io::utf8_valid(request)) return std::nullopt;
     std::size_t lf = request.find('\n');
     std::string_view first = without_cr(request.substr(0, lf));
     if (lf == std::string_view::npos) first = request;

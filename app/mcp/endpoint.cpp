@@ -14,20 +14,13 @@
 #include "app/mcp/handshake.h"
 #include "io/file_descriptor.h"
 #include "io/text/utf8.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::app {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -48,7 +41,7 @@ std::string system_error_text() { return std::strerror(errno); }
 std::optional<Endpoint> parse_endpoint_text(std::string_view text) {
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     if (io::utf8_valid_prefix(bytes) != text.size()) return std::nullopt;
-    text = trim(text);
+    text = sheet::ascii_trimmed(text);
     std::size_t blank = text.find(' ');
     if (blank == std::string_view::npos) return std::nullopt;
     std::optional<std::uint16_t> port = parse_port(text.substr(0, blank));

@@ -14,11 +14,11 @@
 #include <thread>
 
 #include "app/data_folder.h"
-#include "base/threads.h"
 #include "app/mcp/endpoint.h"
 #include "app/mcp/handshake.h"
 #include "app/mcp/json_line.h"
 #include "app/mcp/socket.h"
+#include "base/threads.h"
 #include "io/text/utf8.h"
 
 namespace zorv::app {
@@ -36,11 +36,6 @@ constexpr milliseconds kRequestReadWindow{10000};
 // The endpoint file this process wrote, removed again by mcp_link_cleanup.
 std::mutex served_mutex;
 std::optional<std::filesystem::path> served_endpoint;
-
-bool is_valid_utf8(std::string_view text) {
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    return io::utf8_valid_prefix(bytes) == text.size();
-}
 
 McpToolResult failure(std::string_view text) { return McpToolResult{true, std::string(text)}; }
 
@@ -247,7 +242,7 @@ McpToolResult mcp_link_call_at(const std::optional<std::filesystem::path>& endpo
         line.append(received);
     }
     sock->close();
-    if (line.empty() || !is_valid_utf8(line)) return failure(kMcpClosed);
+    if (line.empty() || !io::utf8_valid(line)) return failure(kMcpClosed);
     strip_line_end(line);
 
     Result<json> parsed = parse_json_line(line);
@@ -281,7 +276,7 @@ void mcp_link_handle(int connection_fd, std::shared_ptr<McpListenerState> state)
 
     ConnectionReader reader(connection.get(), steady_clock::now() + kRequestReadWindow);
     std::optional<std::string> token_line = reader.read_line();
-    if (!token_line || !is_valid_utf8(*token_line)) return;
+    if (!token_line || !io::utf8_valid(*token_line)) return;
     std::string_view token = *token_line;
     while (!token.empty() && (token.back() == '\n' || token.back() == '\r' || token.back() == ' ' ||
                               token.back() == '\t' || token.back() == '\f' || token.back() == '\v'))
@@ -289,7 +284,7 @@ void mcp_link_handle(int connection_fd, std::shared_ptr<McpListenerState> state)
     if (!constant_time_equal(token, state->token)) return;
 
     std::optional<std::string> request_line = reader.read_line();
-    if (!request_line || !is_valid_utf8(*request_line)) return;
+    if (!request_line || !io::utf8_valid(*request_line)) return;
     strip_line_end(*request_line);
     Result<json> request = parse_json_line(*request_line);
     if (!request) {

@@ -586,8 +586,7 @@ Settings settings_txt_io() {
     Settings settings;
     if (std::optional<fs::path> data = data_dir()) {
         std::optional<std::string> text = read_whole_file(*data / "settings.txt");
-        if (text && io::utf8_valid_prefix(std::span(reinterpret_cast<const std::uint8_t*>(text->data()),
-                                                    text->size())) == text->size())
+        if (text && io::utf8_valid(*text))
             settings = settings_from_text(*text);
     }
     apply_policy_settings(settings);
