@@ -42,7 +42,7 @@ TEST(AsciiText, Trimmed) {
         {" \t\n\v\f\r", ""},
         {"  a b  ", "a b"},
         {"\ta\r\n", "a"},
-        {"\xC2\xA0a\xC2\xA0", "\xC2\xA0a\xC2\xA0"},  // NO-BREAK SPACE is not ASCII white space
+        {"\xC2\xA0" "a" "\xC2\xA0", "\xC2\xA0" "a" "\xC2\xA0"},  // NO-BREAK SPACE is not ASCII white space
         {"x", "x"},
     };
     for (const Case& c : cases) EXPECT_EQ(ascii_trimmed(c.text), c.expected) << c.text;
