@@ -36,7 +36,8 @@ std::string usage_text(const std::string& command, const std::string& message) {
 class CommandsOnFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"book.xlsx", "protected.xlsx", "truncated.xlsx", "notzip.xlsx"})
+        for (const char* name :
+             {"book.xlsx", "protected.xlsx", "truncated.xlsx", "notzip.xlsx", "skipped_features.xlsx"})
             fs::copy_file(kFixtures + "/" + name, dir_ / name);
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -135,6 +136,32 @@ TEST_F(CommandsOnFiles, SetSavesRecalculatedWorkbook) {
     ASSERT_EQ(converted.status, 0) << converted.err;
     const std::string expected = "Name,Qty,Share\nPear,2,50%\nFig,42,75%\nTotal,44,\n,88,\n";
     EXPECT_EQ(read_file(path("csv/out-Sheet1.csv")).substr(0, expected.size()), expected);
+}
+
+// A workbook holding content the reader does not carry is never saved without
+// it: set refuses with exit 1, names what would be lost, and writes nothing.
+TEST_F(CommandsOnFiles, SetRefusesToDropSkippedContent) {
+    const std::string book = path("skipped_features.xlsx");
+    const std::string before = read_file(book);
+    const std::string lost =
+        "saving would drop the conditional formats and data validation of sheet 'Data', the notes and hyperlinks "
+        "of sheet 'Notes', the tables of sheet 'Tables', the drawings and pictures of sheet 'Pictures', the "
+        "autofilter criteria of sheet 'Filtered', the column formats and row formats of sheet 'Styled'; "
+        "nothing was written\n";
+    const std::string out = path("out.xlsx");
+    ProcessOutput run = zorvalen({"set", book, "Data!Z99", "1", "-o", out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zorvalen: " + out + ": " + lost);
+    EXPECT_FALSE(fs::exists(out));
+    run = zorvalen({"set", book, "Data!Z99", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zorvalen: " + book + ": " + lost);
+    EXPECT_EQ(read_file(book), before);
+    // Reading is not affected.
+    run = zorvalen({"get", book, "Data!A2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "20\n");
 }
 
 TEST_F(CommandsOnFiles, SetFillsRangesAndWritesOverItsInput) {

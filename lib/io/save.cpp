@@ -5,6 +5,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "io/open.h"
 #include "io/xlsx/write/xlsx_save.h"
@@ -106,9 +107,46 @@ std::string save_unsupported_text(FileFormat format) {
     return "saving " + std::string(format_kind_text(format)) + " is not supported yet";
 }
 
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string joined_kinds(const std::vector<std::string>& kinds) {
+    std::string out;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0) out += i + 1 == kinds.size() ? " and " : ", ";
+        out += kinds[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> skipped_content_refusal(const sheet::Workbook& workbook) {
+    std::vector<std::string> groups;
+    for (const auto& sheet : workbook.sheets) {
+        if (sheet.skipped.kinds.empty()) continue;
+        groups.push_back("the " + joined_kinds(sheet.skipped.kinds) + " of sheet '" + sheet.name + "'");
+    }
+    if (!workbook.skipped.kinds.empty())
+        groups.push_back("the " + joined_kinds(workbook.skipped.kinds) + " of the workbook");
+    if (groups.empty()) return std::nullopt;
+    std::string text = "saving would drop ";
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += groups[i];
+    }
+    return text + "; nothing was written";
+}
+
+bool format_keeps_whole_workbook(FileFormat format) {
+    return format != FileFormat::Csv && format != FileFormat::Tsv;
+}
+
 Status save_workbook_file(const sheet::Workbook& workbook, const fs::path& path, FileFormat format,
                           std::optional<std::string_view> password) {
     ZORV_TRY_STATUS(check_save_format(SaveModelKind::Workbook, format));
+    if (format_keeps_whole_workbook(format))
+        if (auto refusal = skipped_content_refusal(workbook)) return make_error(*refusal);
     if (format != FileFormat::Xlsx) return make_error(save_unsupported_text(format));
     // The workbook model carries no macro project, so only the name can ask
     // for a macro-enabled package.

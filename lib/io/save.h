@@ -47,8 +47,20 @@ OoxmlSaveFlags presentation_save_flags(const std::filesystem::path& path, bool h
 // whose writer the program does not have.
 std::string save_unsupported_text(FileFormat format);
 
+// The refusal for a workbook holding content its reader skipped: "saving would
+// drop the data validation and conditional formats of sheet 'Data', the custom
+// views of the workbook; nothing was written". Nothing when nothing was skipped.
+std::optional<std::string> skipped_content_refusal(const sheet::Workbook& workbook);
+
+// Whether a save in `format` must keep everything the workbook holds. The
+// text formats keep only cell values by the user's choice, so what a reader
+// skipped does not stop them.
+bool format_keeps_whole_workbook(FileFormat format);
+
 // Saves `workbook` at `path` in `format` (Xlsx, Ods, Csv, Tsv or FlatOds). A
 // non-empty password encrypts the package formats; the text formats ignore it.
+// A workbook with skipped content is refused for the formats that keep the
+// whole workbook, and nothing is written.
 Status save_workbook_file(const sheet::Workbook& workbook, const std::filesystem::path& path, FileFormat format,
                           std::optional<std::string_view> password);
 

@@ -133,6 +133,9 @@ TEST(XlsxFormulas, ArraysWrappersAndBadTexts) {
     EXPECT_EQ(ranges[1].second, 0);
     EXPECT_EQ(formula_of(loaded, "E1"), "<value>");
     EXPECT_EQ(sheet::sheet_value_ref(loaded.sheet, 0, 4).as_number(), 8);
+    // Only the cached value of E1 was kept: a save must know a formula is missing.
+    EXPECT_TRUE(loaded.result.state.unreadable_formulas);
+    EXPECT_FALSE(load(R"x(<row r="1"><c r="A1"><f>SUM(B1:B2)</f><v>0</v></c></row>)x").result.state.unreadable_formulas);
     EXPECT_EQ(formula_of(loaded, "F1"), "SUM(A1:A3)");
     ASSERT_TRUE(std::holds_alternative<sheet::SpilledContent>(cell(loaded, "G1")->content));
     EXPECT_EQ(std::get<sheet::SpilledContent>(cell(loaded, "G1")->content).value.as_number(), 7);

@@ -17,6 +17,7 @@
 #include "sheet/column/axis.h"
 #include "sheet/column/column.h"
 #include "sheet/column/file_extras.h"
+#include "sheet/column/sheet_settings.h"
 #include "sheet/protection/protection_hash.h"
 
 namespace zorv::sheet {
@@ -98,6 +99,9 @@ struct Sheet {
     std::vector<KeptRelationship> kept_relationships;
     // What the reader met in the sheet's part and did not read.
     SkippedContent skipped;
+    PageSetup page_setup;
+    SheetViewSettings view_settings;
+    SheetOutlineFormat outline_format;
 };
 
 Sheet sheet_new(std::string name);

@@ -142,6 +142,7 @@ std::optional<Formula> formula_share_offset(const Formula& formula, std::int32_t
     record->expr = formula->expr;
     record->row_offset = static_cast<std::int32_t>(rows);
     record->col_offset = static_cast<std::int32_t>(cols);
+    record->single_value = formula->single_value;
     return Formula(std::move(record));
 }
 

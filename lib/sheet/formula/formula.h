@@ -15,6 +15,9 @@ struct FormulaRecord {
     std::shared_ptr<const FormulaExpr> expr;
     std::int32_t row_offset = 0;
     std::int32_t col_offset = 0;
+    // Read from a file as an ordinary formula: an array result shows its first
+    // element (the implicit intersection such files mean) and never spills.
+    bool single_value = false;
 };
 // The shared handle cells hold; copies share, never duplicate, the expression.
 using Formula = std::shared_ptr<const FormulaRecord>;

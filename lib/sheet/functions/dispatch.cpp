@@ -4,6 +4,7 @@
 #include "sheet/functions/dispatch.h"
 
 #include <utility>
+#include <vector>
 
 #include "sheet/functions/aggregates.h"
 #include "sheet/functions/info.h"
@@ -26,7 +27,12 @@ FnResult group(FnResult previous, FunctionId id, Handles handles, Compute comput
     return compute();
 }
 
-FnResult not_built() { return kNotBuiltYet; }
+thread_local std::uint64_t t_not_built_count = 0;
+
+FnResult not_built() {
+    ++t_not_built_count;
+    return kNotBuiltYet;
+}
 
 FnResult inline_case(EvalContext& ctx, FunctionId id, ArgList args) {
     if (id <= 10) return aggregate_function(ctx, id, args);
@@ -61,6 +67,40 @@ FnResult chain(EvalContext& ctx, FunctionId id, ArgList args) {
 FnResult builtin_dispatch(EvalContext& ctx, FunctionId id, ArgList args) {
     if (id <= 103 || id == kEcmaCeiling) return inline_case(ctx, id, args);
     return chain(ctx, id, args);
+}
+
+std::uint64_t function_not_built_count() { return t_not_built_count; }
+
+bool function_is_built(FunctionId id) {
+    // The cases of inline_case that compute, and the binding forms that the
+    // call evaluator handles before any dispatch.
+    return id <= 20 || in(id, 77, 82) || id == fn::Let || id == fn::Lambda || id >= kFunctionCount;
+}
+
+bool expr_calls_function_not_built(const FormulaExpr& root) {
+    std::vector<const FormulaExpr*> pending{&root};
+    while (!pending.empty()) {
+        const FormulaExpr* node = pending.back();
+        pending.pop_back();
+        if (const auto* call = node->get_if<ExprCall>()) {
+            if (call->func != kNoFunction && !function_is_built(call->func)) return true;
+            for (const FormulaExpr& arg : call->args) pending.push_back(&arg);
+        } else if (const auto* binary = node->get_if<ExprBinary>()) {
+            if (binary->left.get()) pending.push_back(binary->left.get());
+            if (binary->right.get()) pending.push_back(binary->right.get());
+        } else if (const auto* unary = node->get_if<ExprUnary>()) {
+            if (unary->operand.get()) pending.push_back(unary->operand.get());
+        } else if (const auto* percent = node->get_if<ExprPercent>()) {
+            if (percent->operand.get()) pending.push_back(percent->operand.get());
+        } else if (const auto* paren = node->get_if<ExprParen>()) {
+            if (paren->inner.get()) pending.push_back(paren->inner.get());
+        } else if (const auto* array = node->get_if<ExprArray>()) {
+            for (const auto& row : array->rows) {
+                for (const FormulaExpr& element : row) pending.push_back(&element);
+            }
+        }
+    }
+    return false;
 }
 
 Value fn_result_value(FnResult result) {

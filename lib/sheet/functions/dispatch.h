@@ -49,4 +49,17 @@ inline constexpr CellError kFunctionNotBuilt = CellError::Calc;
 // An FnResult as a Value (an error code becomes its error value).
 Value fn_result_value(FnResult result);
 
+// How often, on this thread, a call reached a function whose group is not
+// built yet. An evaluation during which the count grew computed nothing
+// trustworthy: recalculation keeps the cell's previous (loaded) result
+// instead (recalc/eval_cell.cpp), and shows #CALC! only when there is none.
+std::uint64_t function_not_built_count();
+
+// False for a function id that a dispatcher may answer with "not built yet"
+// (ids some other path computes in part, such as MATCH, count as not built).
+bool function_is_built(FunctionId id);
+
+// True when the tree calls a function that is not built (function_is_built).
+bool expr_calls_function_not_built(const FormulaExpr& expr);
+
 }  // namespace zorv::sheet

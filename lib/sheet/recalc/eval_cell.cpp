@@ -7,9 +7,11 @@
 #include "sheet/format/format_render.h"
 #include "sheet/format/number_format.h"
 #include "sheet/formula/formula.h"
+#include "sheet/functions/dispatch.h"
 #include "sheet/functions/evaluator.h"
 #include "sheet/recalc/dependencies.h"
 #include "sheet/recalc/eval_cell.h"
+#include "sheet/recalc/spill.h"
 #include "sheet/value/eval_state.h"
 #include "sheet/workbook/formula_calls.h"
 #include "sheet/workbook/names.h"
@@ -156,7 +158,18 @@ Value eval_cell(const Workbook& workbook, SheetCell cell) {
     EvalScopeGuard scope(&source, cell.sheet, cell.row, cell.col, workbook.number_locale,
                          sheet.transition_evaluation);
     EvalContext ctx = make_eval_context(source, cell.sheet, cell.row, cell.col, workbook.number_locale);
+    const std::uint64_t not_built_before = function_not_built_count();
     Value result = eval_formula_expr(ctx, expr);
+    if (function_not_built_count() != not_built_before) {
+        // The formula needs a function not built yet: whatever came out is
+        // not its value. A result loaded with the file stays (spill included).
+        if (std::optional<Value> previous = previous_formula_result(workbook, cell)) return std::move(*previous);
+        return Value::error(kFunctionNotBuilt);
+    }
+    if (record.single_value && result.is_array()) {
+        const Matrix& matrix = *result.as_array();
+        result = matrix.data.empty() ? Value::error(CellError::Value) : Value(matrix.data.front());
+    }
 
     if (result.is_empty()) return Value::number(0);
     if (result.is_number()) {

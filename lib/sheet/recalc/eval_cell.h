@@ -1,7 +1,8 @@
 // Evaluating one formula cell for recalculation: opens the thread's evaluation
 // scope, runs the evaluator with the workbook as its source and applies the
 // workbook-level rules to the raw result (empty -> 0, cancellation noise -> 0,
-// precision as displayed, keeping a loaded value the program cannot compute).
+// precision as displayed, keeping a loaded value the program cannot compute:
+// another workbook, an unknown function, a function not built yet).
 #pragma once
 
 #include "sheet/recalc/dependencies.h"

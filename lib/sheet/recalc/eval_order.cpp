@@ -305,7 +305,7 @@ private:
                     results.push_back(PassResult{i, eval_cell(workbook_, cell)});
                 }
             }
-            for (PassResult& result : results) apply(result);
+            apply_all(results);
         }
     }
 
@@ -338,6 +338,16 @@ private:
                 if (!value) timed_out_ = true;
                 results.push_back(PassResult{batch[k++], std::move(value)});
             }
+        }
+    }
+
+    // Stores a batch's results. Storing (spilling) takes time too, so the
+    // deadline holds here as well: past it, the rest are left stale.
+    void apply_all(std::vector<PassResult>& results) {
+        for (PassResult& result : results) {
+            if (result.value && !timed_out_ && Clock::now() > deadline_) timed_out_ = true;
+            if (timed_out_) result.value.reset();
+            apply(result);
         }
     }
 

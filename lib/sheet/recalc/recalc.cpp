@@ -114,21 +114,22 @@ void automatic_incremental(Workbook& workbook) {
     workbook.changed_cells.clear();
     if (!workbook.spill_map.empty()) {
         std::vector<SheetCell> extra;
+        std::vector<SheetCell> anchors;
         const std::size_t taken = changed.size();
         for (std::size_t k = 0; k < taken; ++k) {
             const SheetCell cell = changed[k];
             if (workbook.spill_map.contains(cell) && !is_formula_cell(workbook, cell)) {
-                const std::optional<SpillEntry> removed = spill_map_remove(workbook.spill_map, cell);
+                const std::optional<SpillEntry> removed = spill_map_remove(workbook, cell);
                 // A blocked entry wrote nothing; its area may belong to another live spill.
                 if (removed && !removed->blocked) {
                     clear_spill_range(workbook.sheets, cell.sheet, removed->area, cell.row, cell.col, std::nullopt,
                                       extra);
                 }
             }
-            for (const auto& [anchor, entry] : workbook.spill_map) {
-                if (anchor.sheet == cell.sheet && !(anchor == cell) && entry.area.contains(cell.row, cell.col)) {
-                    extra.push_back(anchor);
-                }
+            anchors.clear();
+            spill_anchors_over(workbook, cell, anchors);
+            for (const SheetCell& anchor : anchors) {
+                if (!(anchor == cell)) extra.push_back(anchor);
             }
         }
         changed.insert(changed.end(), extra.begin(), extra.end());

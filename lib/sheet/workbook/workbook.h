@@ -56,6 +56,16 @@ struct SpillEntry {
     bool blocked = false;
 };
 
+// The anchors of spill_map by the tiles of 64 x 64 cells their areas touch
+// (4096 x 4096 for large areas), live and blocked apart, so the anchors over a
+// cell are found without a scan of the map. The spill step (recalc/spill.h) keeps it; `anchors` counts the
+// entries indexed, and an index that disagrees with the map is rebuilt.
+struct SpillTiles {
+    CellPosMap<std::vector<CellPos>> live;
+    CellPosMap<std::vector<CellPos>> blocked;
+    size_t anchors = 0;
+};
+
 // At most this many undo entries are kept.
 inline constexpr size_t kMaxUndoEntries = 500;
 
@@ -96,6 +106,7 @@ struct Workbook {
     CellPosSet volatile_cells;
     CellPosSet subtotal_cells;
     CellPosMap<SpillEntry> spill_map;
+    SpillTiles spill_tiles;
     CellPosSet stale_cells;
     uint64_t recalc_counter = 0;
     uint64_t edit_counter = 0;

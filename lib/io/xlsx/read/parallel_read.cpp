@@ -154,6 +154,8 @@ void merge_piece_result(PieceResult& result, WorksheetParseState& state, sheet::
     for (const auto& [row, level] : piece.row_outline) sheet.row_outline[row] = level;
     state.row_cursor = piece_state.row_cursor;
     state.col_cursor = piece_state.col_cursor;
+    state.row_formats = state.row_formats || piece_state.row_formats;
+    state.unreadable_formulas = state.unreadable_formulas || piece_state.unreadable_formulas;
     for (auto& [si, master] : piece_state.shared_masters) state.shared_masters[si] = std::move(master);
     state.array_ranges.insert(state.array_ranges.end(), piece_state.array_ranges.begin(),
                               piece_state.array_ranges.end());
@@ -164,6 +166,7 @@ void merge_piece_result(PieceResult& result, WorksheetParseState& state, sheet::
         if (!expand_shared_follower(it->second, pending.row, pending.col, state, expr)) continue;
         auto record = std::make_shared<sheet::FormulaRecord>();
         record->expr = std::move(expr);
+        record->single_value = true;  // shared formulas are ordinary formulas
         sheet::sheet_set_cell(sheet, pending.row, pending.col,
                               sheet::CellEntry(sheet::FormulaContent{std::move(pending.cached), record}, pending.style));
     }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "base/threads.h"
@@ -17,12 +18,15 @@
 #include "io/xlsx/read/external_links.h"
 #include "io/xlsx/read/parallel_read.h"
 #include "io/xlsx/read/shared_strings.h"
+#include "io/xlsx/read/sheet_feature_scan.h"
 #include "io/xlsx/read/theme_read.h"
 #include "io/xlsx/read/workbook_part.h"
 #include "io/xlsx/styles_read.h"
 #include "io/zip/zip_reader.h"
 #include "sheet/format/number_format.h"
+#include "sheet/functions/dispatch.h"
 #include "sheet/recalc/recalc.h"
+#include "sheet/recalc/spill.h"
 
 namespace zorv::io {
 
@@ -45,16 +49,122 @@ std::map<std::string, Relationship> workbook_relationships(const ZipArchive& arc
     return text ? parse_relationships(*text) : std::map<std::string, Relationship>{};
 }
 
-// Legacy array formulas mark their anchor with the block they fill; dynamic
-// arrays spill through recalculation instead.
-void apply_array_ranges(sheet::Sheet& sheet, const WorksheetParseState& state) {
+// Cells and columns the array ranges of one sheet may visit; past it, ranges
+// still mark their anchors but leave the cells of their range as read.
+constexpr std::uint64_t kArrayRangeVisits = std::uint64_t{1} << 25;
+
+// The cached results of the cells an array range covers beside its anchor, or
+// nothing when the range does not hold exactly the anchor's results: another
+// formula or another array's cell inside it. Charges `visits`.
+std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> array_range_cells(const sheet::Sheet& sheet,
+                                                                                     const sheet::CellRange& range,
+                                                                                     std::uint64_t& visits) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
+    if (sheet.columns.empty() || range.first_col >= sheet.columns.size()) return cells;
+    const std::uint32_t last_col = std::min<std::uint32_t>(range.last_col, sheet.columns.size() - 1);
+    bool foreign = false;
+    for (std::uint32_t col = range.first_col; col <= last_col && !foreign; ++col) {
+        if (visits == 0) return std::nullopt;
+        --visits;
+        sheet::column_for_each_in_rows(sheet.columns[col], range.first_row, range.last_row,
+                                       [&](std::uint32_t row, const sheet::CellEntry& entry) {
+                                           if (foreign || (row == range.first_row && col == range.first_col)) return;
+                                           if (visits == 0) {
+                                               foreign = true;
+                                               return;
+                                           }
+                                           --visits;
+                                           switch (sheet::content_kind(entry.content)) {
+                                           case sheet::CellContentKind::None: return;
+                                           case sheet::CellContentKind::Value: cells.emplace_back(row, col); return;
+                                           default: foreign = true; return;
+                                           }
+                                       });
+    }
+    if (foreign) return std::nullopt;
+    return cells;
+}
+
+// Array formulas fill the range the file stored with the results it cached:
+// the anchor of a legacy one (no cell metadata) gets the extent of its block,
+// and the cached values beside the anchor become the anchor's spilled results
+// rather than constants, which would block the spill and be saved as
+// constants. A range that holds other formulas is left as read.
+void apply_array_ranges(sheet::Workbook& workbook, std::uint32_t sheet_index, const WorksheetParseState& state) {
+    sheet::Sheet& sheet = workbook.sheets[sheet_index];
+    std::uint64_t visits = kArrayRangeVisits;
     for (const auto& [range, legacy] : state.array_ranges) {
-        if (legacy != 1) continue;
         sheet::CellEntry* anchor = sheet::sheet_get_cell_mut(sheet, range.first_row, range.first_col);
         if (!anchor || !sheet::content_is_formula(anchor->content)) continue;
-        sheet::CellExtra extra = anchor->extra ? *anchor->extra : sheet::CellExtra{};
-        extra.array_extent = sheet::ArrayExtent{range.last_row - range.first_row + 1, range.last_col - range.first_col + 1};
-        sheet::cell_entry_set_extra(*anchor, std::move(extra));
+        const std::uint64_t rows = std::uint64_t{range.last_row} - range.first_row + 1;
+        const std::uint64_t cols = std::uint64_t{range.last_col} - range.first_col + 1;
+        if (legacy == 1) {
+            sheet::CellExtra extra = anchor->extra ? *anchor->extra : sheet::CellExtra{};
+            extra.array_extent = sheet::ArrayExtent{static_cast<std::uint32_t>(rows), static_cast<std::uint32_t>(cols)};
+            sheet::cell_entry_set_extra(*anchor, std::move(extra));
+        }
+        const sheet::SheetCell anchor_cell{sheet_index, range.first_row, range.first_col};
+        if (range.is_single_cell() || rows * cols > sheet::kMaxSpillElements ||
+            workbook.spill_map.contains(anchor_cell))
+            continue;
+        const auto cells = array_range_cells(sheet, range, visits);
+        if (!cells) continue;
+        for (const auto& [row, col] : *cells) {
+            sheet::CellEntry* entry = sheet::sheet_get_cell_mut(sheet, row, col);
+            entry->content = sheet::SpilledContent{std::get<sheet::Value>(entry->content)};
+        }
+        sheet::spill_map_insert(workbook, anchor_cell, sheet::SpillEntry{range, false});
+    }
+}
+
+bool is_spilled_at(const sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+    const sheet::CellEntry* entry = sheet::sheet_get_cell(sheet, row, col);
+    return entry && sheet::content_kind(entry->content) == sheet::CellContentKind::Spilled;
+}
+
+// Another program's export carries the array results of its own functions
+// as "COMPUTED_VALUE" cells beside the anchor, read as spilled values. The
+// anchor gets the spill entry of that block, so that recalculation keeps the
+// block when it cannot compute the function and the writer writes it back.
+// The block is the run of spilled cells to the anchor's right by the run
+// below it; a block that is not all spilled, or that another entry holds,
+// is left as read. Blocks follow the reader's rule for those cells: a
+// cell belongs to the wrapper cell on its left before the one above.
+void apply_exported_spills(sheet::Workbook& workbook, std::uint32_t sheet_index) {
+    const sheet::Sheet& sheet = workbook.sheets[sheet_index];
+    std::vector<std::pair<sheet::SheetCell, sheet::CellRange>> blocks;
+    std::uint64_t visits = kArrayRangeVisits;
+    sheet::sheet_for_each_cell(sheet, [&](std::uint32_t row, std::uint32_t col, const sheet::CellEntry& entry) {
+        // Only anchors taken out of an export wrapper (neither plain nor array
+        // formulas) whose functions are not built need their block kept.
+        const sheet::FormulaContent* formula = sheet::content_formula(entry.content);
+        if (!formula || !formula->formula || !formula->formula->expr || formula->formula->single_value ||
+            visits == 0)
+            return;
+        if (entry.extra && entry.extra->array_extent) return;
+        if (!sheet::expr_calls_function_not_built(*formula->formula->expr)) return;
+        if (!is_spilled_at(sheet, row, col + 1) && !is_spilled_at(sheet, row + 1, col)) return;
+        std::uint32_t last_col = col;
+        while (last_col < sheet::kLastCol && is_spilled_at(sheet, row, last_col + 1) && visits > 0) ++last_col, --visits;
+        std::uint32_t last_row = row;
+        while (last_row < sheet::kLastRow && is_spilled_at(sheet, last_row + 1, col) && visits > 0) ++last_row, --visits;
+        blocks.emplace_back(sheet::SheetCell{sheet_index, row, col}, sheet::CellRange{row, col, last_row, last_col});
+    });
+    for (const auto& [anchor, area] : blocks) {
+        if (workbook.spill_map.contains(anchor)) continue;
+        const std::uint64_t cells = (std::uint64_t{area.last_row} - area.first_row + 1) *
+                                    (std::uint64_t{area.last_col} - area.first_col + 1);
+        if (cells > sheet::kMaxSpillElements || cells > visits) continue;
+        visits -= cells;
+        bool whole = true;
+        for (std::uint32_t row = area.first_row; row <= area.last_row && whole; ++row) {
+            for (std::uint32_t col = area.first_col; col <= area.last_col && whole; ++col) {
+                if (row == anchor.row && col == anchor.col) continue;
+                whole = is_spilled_at(sheet, row, col) &&
+                        !sheet::live_spill_over(workbook, sheet::SheetCell{sheet_index, row, col});
+            }
+        }
+        if (whole) sheet::spill_map_insert(workbook, anchor, sheet::SpillEntry{area, false});
     }
 }
 
@@ -137,7 +247,11 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     std::vector<SheetReadResult> results = read_worksheets(archive, part.sheets, workbook, context);
 
     for (std::size_t i = 0; i < results.size(); ++i)
-        if (!results[i].is_error) apply_array_ranges(workbook.sheets[i], results[i].state);
+        if (!results[i].is_error) {
+            apply_array_ranges(workbook, static_cast<std::uint32_t>(i), results[i].state);
+            apply_exported_spills(workbook, static_cast<std::uint32_t>(i));
+        }
+    record_skipped_content(archive, part.sheets, results, part, workbook_text, workbook);
     install_defined_names(workbook, part.names);
     if (workbook.calc_options.date1904) shift_date_serials(workbook, k1904ShiftDays);
     workbook.properties.flag = part.read_only_recommended;

@@ -150,9 +150,11 @@ sheet::FormulaExpr literal_of(const sheet::Value& value) {
     }
 }
 
-sheet::CellContent formula_content(const sheet::Value& cached, std::shared_ptr<const sheet::FormulaExpr> expr) {
+sheet::CellContent formula_content(const sheet::Value& cached, std::shared_ptr<const sheet::FormulaExpr> expr,
+                                   bool single_value) {
     auto record = std::make_shared<sheet::FormulaRecord>();
     record->expr = std::move(expr);
+    record->single_value = single_value;
     return sheet::FormulaContent{cached, record};
 }
 
@@ -166,14 +168,15 @@ struct CellFormula {
 
 void read_formula_element(XmlReader& reader, std::string_view attrs, bool is_start, bool has_cm, std::uint32_t row,
                           std::uint32_t col, WorksheetParseState& state, CellFormula& formula, std::string& text_out) {
-    (void)row, (void)col;
     auto type = xml_attr(attrs, "t");
     if (type && *type == "array") {
         formula.array_mark = true;
         if (!formula.array_recorded) {
             formula.array_recorded = true;
+            // The range of an array formula starts at its own cell; one that
+            // starts elsewhere would claim another cell's neighbours.
             if (auto ref = xml_attr(attrs, "ref"))
-                if (auto range = sheet::parse_range_ref(*ref))
+                if (auto range = sheet::parse_range_ref(*ref); range && range->first_row == row && range->first_col == col)
                     state.array_ranges.emplace_back(*range, has_cm ? 0 : 1);
         }
     }
@@ -226,7 +229,10 @@ sheet::CellContent content_from_formula_text(std::string_view text, const sheet:
                                              WorksheetParseState& state, CellScratch& scratch) {
     static const sheet::FunctionId kIfError = sheet::function_id_from_name("IFERROR");
     std::optional<sheet::FormulaExpr> tree = formula_tree(text, row, col, scratch);
-    if (!tree) return constant_content(cached);
+    if (!tree) {
+        state.unreadable_formulas = true;
+        return constant_content(cached);
+    }
     sheet::FormulaExpr expr = std::move(*tree);
 
     const sheet::SharedText* wrapped = dummy_function_text(expr);
@@ -277,7 +283,7 @@ sheet::CellContent content_from_formula_text(std::string_view text, const sheet:
         const std::uint64_t cost = text.size() > 256 ? text.size() - 256 : 0;
         state.shared_masters[formula.si] = SharedMaster{shared, row, col, cost};
     }
-    return formula_content(cached, std::move(shared));
+    return formula_content(cached, std::move(shared), !wrapped && !formula.array_mark);
 }
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -389,7 +395,7 @@ sheet::CellContent content_of_follower(const sheet::Value& cached, const CellFor
                                        std::uint32_t col, std::uint32_t style, WorksheetParseState& state) {
     if (auto it = state.shared_masters.find(formula.si); it != state.shared_masters.end()) {
         std::shared_ptr<const sheet::FormulaExpr> expr;
-        if (expand_shared_follower(it->second, row, col, state, expr)) return formula_content(cached, std::move(expr));
+        if (expand_shared_follower(it->second, row, col, state, expr)) return formula_content(cached, std::move(expr), true);
         return constant_content(cached);
     }
     if (state.piece_mode) state.pending_shared.push_back({cached, row, col, formula.si, style});

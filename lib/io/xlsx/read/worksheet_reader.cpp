@@ -9,6 +9,7 @@
 #include "io/text/value_parsers.h"
 #include "io/xlsx/common/reader_routines.h"
 #include "io/xlsx/read/protection_read.h"
+#include "io/xlsx/read/sheet_settings_read.h"
 #include "io/xlsx/read/worksheet_cells.h"
 #include "io/xml/xml_reader.h"
 #include "sheet/addr/addr.h"
@@ -103,6 +104,8 @@ void read_row(std::string_view attrs, WorksheetParseState& state, sheet::Sheet& 
     else if (state.piece_mode) state.position_dependent = true;
     if (const std::uint8_t level = outline_level_attr(attrs); level != 0) sheet.row_outline[state.row_cursor] = level;
     state.col_cursor = 0;
+    if (xml_bool(xml_attr(attrs, "customFormat")))
+        if (auto style = xml_attr(attrs, "s"); style && !style->empty() && *style != "0") state.row_formats = true;
     if (xml_bool(xml_attr(attrs, "hidden"))) {
         sheet::axis_set_size(sheet.row_heights, state.row_cursor, 0);
         return;
@@ -136,6 +139,7 @@ bool read_xlsx_worksheet(std::string_view text, WorksheetParseState& state, shee
     XmlReader reader{text};
     std::uint64_t col_allowance = 65'536;
     CellScratch scratch;
+    SheetSettingsCursor settings;
     while (true) {
         XmlEvent event = xml_next_event(reader);
         if (event.index() == 4) break;
@@ -153,6 +157,8 @@ bool read_xlsx_worksheet(std::string_view text, WorksheetParseState& state, shee
             else read_empty_cell(attrs, state, sheet, context);
         } else if (local == "row") {
             read_row(attrs, state, sheet);
+        } else if (read_sheet_setting(reader, local, attrs, is_start, settings, sheet)) {
+            continue;
         } else if (local == "sheetPr") {
             auto code = xml_attr(attrs, "codeName");
             sheet.code_name = code && !code->empty() ? code : std::nullopt;

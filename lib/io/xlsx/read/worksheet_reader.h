@@ -58,6 +58,10 @@ struct WorksheetParseState {
     std::uint8_t view_mode = 0;
     bool summary_below = true;
     bool summary_right = true;
+    // A row carried a format of its own (customFormat), which the model does not hold.
+    bool row_formats = false;
+    // A formula text the parser refused: only its cached value was kept.
+    bool unreadable_formulas = false;
 };
 
 // What every worksheet of one package reads against; shared read-only by threads.

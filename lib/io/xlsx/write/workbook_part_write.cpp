@@ -47,6 +47,49 @@ std::optional<std::size_t> sheet_position_nocase(const sheet::Workbook& workbook
     return std::nullopt;
 }
 
+// A print range: whole rows as "$1:$3", whole columns as "$A:$C".
+std::string print_range_text(const sheet::CellRange& r) {
+    if (r.first_col == 0 && r.last_col == sheet::kLastCol)
+        return "$" + std::to_string(r.first_row + 1) + ":$" + std::to_string(r.last_row + 1);
+    if (r.first_row == 0 && r.last_row == sheet::kLastRow)
+        return "$" + sheet::column_letters(r.first_col) + ":$" + sheet::column_letters(r.last_col);
+    return absolute_cell(r.first_row, r.first_col) + ":" + absolute_cell(r.last_row, r.last_col);
+}
+
+// The print area and print titles of each sheet as its built-in names.
+std::string print_names_text(const sheet::Workbook& workbook) {
+    std::string out;
+    const auto add = [&](std::size_t index, const char* name, const std::string& refs) {
+        out += "<definedName name=\"";
+        out += name;
+        out += "\" localSheetId=\"" + std::to_string(index) + "\">";
+        out += xml_escape(refs).str();
+        out += "</definedName>";
+    };
+    for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+        const auto& sheet = workbook.sheets[i];
+        const auto& setup = sheet.page_setup;
+        const std::string prefix = quoted_sheet(sheet.name) + "!";
+        if (!setup.print_area.empty()) {
+            std::string refs;
+            for (const auto& range : setup.print_area) {
+                if (!refs.empty()) refs += ",";
+                refs += prefix + print_range_text(range);
+            }
+            add(i, "_xlnm.Print_Area", refs);
+        }
+        std::string titles;
+        if (const auto& cols = setup.title_cols)
+            titles += prefix + print_range_text({0, cols->first, sheet::kLastRow, cols->second});
+        if (const auto& rows = setup.title_rows) {
+            if (!titles.empty()) titles += ",";
+            titles += prefix + print_range_text({rows->first, 0, rows->second, sheet::kLastCol});
+        }
+        if (!titles.empty()) add(i, "_xlnm.Print_Titles", titles);
+    }
+    return out;
+}
+
 std::string defined_names_text(const sheet::Workbook& workbook) {
     std::string out;
     for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
@@ -59,6 +102,7 @@ std::string defined_names_text(const sheet::Workbook& workbook) {
                    .str();
         out += "</definedName>";
     }
+    out += print_names_text(workbook);
     for (const auto& name : workbook.names) {
         std::string local;
         if (name.scope) {

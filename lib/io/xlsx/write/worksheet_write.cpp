@@ -14,10 +14,12 @@
 #include "io/text/value_parsers.h"
 #include "io/xlsx/write/cell_values_write.h"
 #include "io/xlsx/write/protection_write.h"
+#include "io/xlsx/write/sheet_settings_write.h"
 #include "io/xml/xml_escape.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/implicit_intersection.h"
 #include "sheet/formula/printer.h"
+#include "sheet/functions/dispatch.h"
 #include "sheet/style/rich_text.h"
 
 namespace zorv::io {
@@ -35,7 +37,8 @@ std::string color_text(std::uint32_t rgb) { return "FF" + hex_color_text(rgb); }
 float column_chars(float units) { return std::min(round2(((units / 1.375f) - 5.0f) / 7.0f), 255.0f); }
 
 void write_sheet_pr(std::string& out, const sheet::Sheet& sheet) {
-    if (!sheet.code_name && !sheet.transition_evaluation && !sheet.tab_color) return;
+    const std::string settings = sheet_pr_settings_xml(sheet);
+    if (!sheet.code_name && !sheet.transition_evaluation && !sheet.tab_color && settings.empty()) return;
     out += "<sheetPr";
     if (sheet.code_name) {
         out += " codeName=\"";
@@ -45,6 +48,7 @@ void write_sheet_pr(std::string& out, const sheet::Sheet& sheet) {
     if (sheet.transition_evaluation) out += " transitionEvaluation=\"1\"";
     out += ">";
     if (sheet.tab_color) out += "<tabColor rgb=\"" + color_text(*sheet.tab_color) + "\"/>";
+    out += settings;
     out += "</sheetPr>";
 }
 
@@ -65,10 +69,15 @@ void write_sheet_view(std::string& out, const sheet::Workbook& workbook, std::ui
     }
     out += "<sheetViews><sheetView workbookViewId=\"0\"";
     if (selected == sheet_index) out += " tabSelected=\"1\"";
+    out += sheet_view_attrs(sheet.view_settings);
     const std::uint32_t fr = sheet.frozen_rows;
     const std::uint32_t fc = sheet.frozen_cols;
     if (fr == 0 && fc == 0) {
-        out += "/></sheetViews>";
+        const auto& split = sheet.view_settings.split;
+        const std::string children =
+            split_pane_xml(sheet.view_settings) +
+            sheet_view_children(sheet.view_settings, split && split->y_split > 0, split && split->x_split > 0);
+        out += children.empty() ? "/></sheetViews>" : ">" + children + "</sheetView></sheetViews>";
         return;
     }
     const std::uint32_t top = fr > 0 ? std::min(fr - 1, sheet.pane_top_row) : 0;
@@ -79,7 +88,7 @@ void write_sheet_view(std::string& out, const sheet::Workbook& workbook, std::ui
     if (fr > 0) out += " ySplit=\"" + std::to_string(fr - top) + "\"";
     const char* pane = fr > 0 && fc > 0 ? "bottomRight" : fr > 0 ? "bottomLeft" : "topRight";
     out += " topLeftCell=\"" + sheet::cell_ref_a1(fr, fc) + "\" activePane=\"" + pane +
-           "\" state=\"frozen\"/></sheetView></sheetViews>";
+           "\" state=\"frozen\"/>" + sheet_view_children(sheet.view_settings, fr > 0, fc > 0) + "</sheetView></sheetViews>";
 }
 
 std::uint8_t max_level(const std::map<std::uint32_t, std::uint8_t>& levels) {
@@ -97,6 +106,7 @@ void write_sheet_format(std::string& out, const sheet::Sheet& sheet) {
     }
     if (!sheet.row_outline.empty()) out += " outlineLevelRow=\"" + std::to_string(max_level(sheet.row_outline)) + "\"";
     if (!sheet.col_outline.empty()) out += " outlineLevelCol=\"" + std::to_string(max_level(sheet.col_outline)) + "\"";
+    out += sheet_format_flags(sheet.outline_format);
     out += "/>";
 }
 
@@ -263,9 +273,20 @@ std::string dummy_function_formula(std::string_view formula_text, const Value& c
     return out;
 }
 
+// The #CALC! of a formula that needs a function not built yet (one typed
+// here, with no result loaded from a file) is no result of the formula: no
+// cached value is written, and other programs compute it themselves.
+const Value& formula_file_value(const sheet::FormulaContent& content) {
+    const Value& cached = file_value(content.cached);
+    if (cached.is_error() && cached.as_error() == sheet::kFunctionNotBuilt && content.formula &&
+        content.formula->expr && sheet::expr_calls_function_not_built(*content.formula->expr))
+        return sheet::shared_empty_value();
+    return cached;
+}
+
 void write_formula_cell(std::string& out, CellContext& context, std::uint32_t row, std::uint32_t col,
                         const CellEntry& entry, const sheet::FormulaContent& content) {
-    const Value& cached = file_value(content.cached);
+    const Value& cached = formula_file_value(content);
     out += formula_type_attr(cached);
     if (!content.formula || !content.formula->expr) {
         out += ">";
@@ -416,6 +437,7 @@ WorksheetPart write_xlsx_worksheet_part(const sheet::Workbook& workbook, std::ui
     if (sheet.auto_filter) out += "<autoFilter ref=\"" + sheet::range_ref_a1(sheet.auto_filter->range) + "\"/>";
     write_merge_cells(out, sheet);
     out += fragments.hyperlinks_xml;
+    write_page_setup_group(out, sheet.page_setup);
     out += fragments.drawing_xml;
     out += fragments.legacy_drawing_xml;
     out += fragments.ole_objects_xml;
