@@ -3,6 +3,7 @@
 #include "base/threads.h"
 
 #include <atomic>
+#include <exception>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -43,9 +44,17 @@ void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& w
         if (thread.ok()) started.push_back(std::move(thread).value());
         else left_over.push_back(i);
     }
-    work(0);
-    for (std::size_t i : left_over) work(i);
+    // The started threads are joined even when work on this thread throws, so
+    // the exception reaches the caller instead of ending the program.
+    std::exception_ptr failure;
+    try {
+        work(0);
+        for (std::size_t i : left_over) work(i);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     for (std::thread& thread : started) thread.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace zorv

@@ -33,7 +33,9 @@ Result<std::thread> start_thread(Work&& work) {
 
 // Runs work(0) ... work(count - 1), each on a new thread where the system can
 // start one and on the calling thread otherwise, and returns when all are done.
-// `work` must not throw: catch inside and hand failures back through captures.
+// `work` must not throw on the new threads: catch inside and hand failures back
+// through captures. What it throws on the calling thread reaches the caller
+// after every started thread has finished.
 void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& work);
 
 // How threads are made; tests swap in one that fails to simulate a system out

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 
 namespace zorv {
@@ -69,6 +70,18 @@ TEST(Threads, RunOnThreadsWithNoWorkDoesNothing) {
     bool ran = false;
     run_on_threads(0, [&](std::size_t) { ran = true; });
     EXPECT_FALSE(ran);
+}
+
+TEST(Threads, WorkThatThrowsOnTheCallingThreadReachesTheCallerAfterTheJoins) {
+    SpawnLimit limit(3);  // every other index gets its own thread
+    std::atomic<int> finished{0};
+    EXPECT_THROW(run_on_threads(4,
+                                [&](std::size_t i) {
+                                    if (i == 0) throw std::runtime_error("index 0 failed");
+                                    ++finished;
+                                }),
+                 std::runtime_error);
+    EXPECT_EQ(finished.load(), 3);
 }
 
 }  // namespace
