@@ -10,6 +10,8 @@
 #include "app/data_folder.h"
 #include "app/instance/instance.h"
 #include "app/log/crash.h"
+#include "app/log/log.h"
+#include "io/safe_write.h"
 #include "io/text/utf8.h"
 
 namespace zorv::app {
@@ -34,6 +36,7 @@ int run_main(int argc, char** argv) {
         startup.files.emplace_back(argv[i]);
         texts.push_back(io::utf8_lossy(std::string_view(argv[i])));
     }
+    io::set_write_warning_sink(&log_warning);
     CliDispatch dispatched = cli_dispatch(texts);
     if (dispatched.handled) return dispatched.status;
 

@@ -10,6 +10,8 @@ packages=(
   libargon2-dev libsqlite3-dev libcurl4-openssl-dev
   # independent programs the interop tests and fixture scripts talk to
   libreoffice-calc-nogui python3-openpyxl python3-pil nodejs
+  # LibreOffice's Python bridge: a test has LibreOffice open our encrypted files
+  python3-uno
 )
 
 sudo_cmd=""

@@ -2,6 +2,7 @@
 // workbook's locale: they are for scripts, which read "." decimals.
 #include "app/cli/cell_readers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -168,11 +169,12 @@ std::string value_json(const Value& value) {
         case sheet::ValueTag::Bool:
             return value.as_bool() ? "true" : "false";
         case sheet::ValueTag::Number:
+            // Programs read JSON: the shortest text that reads back as the
+            // very same double, not the ten digits a cell shows.
             if (std::isfinite(value.as_number())) {
-                std::string text = sheet::number_to_general_text(value.as_number(), '.');
-                for (char& ch : text)
-                    if (ch == 'E') ch = 'e';
-                return text;
+                char buffer[32];
+                const auto written = std::to_chars(buffer, buffer + sizeof buffer, value.as_number());
+                return std::string(buffer, written.ptr);
             }
             break;
         default:
@@ -183,6 +185,16 @@ std::string value_json(const Value& value) {
 
 std::string cell_json_value(const sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
     return value_json(sheet::sheet_value_ref(sheet, row, col));
+}
+
+std::string cell_json_formula(const sheet::Workbook& workbook, std::size_t sheet, std::uint32_t row,
+                              std::uint32_t col) {
+    if (sheet >= workbook.sheets.size()) return "null";
+    const sheet::CellEntry* entry = sheet::sheet_get_cell(workbook.sheets[sheet], row, col);
+    if (entry)
+        if (const sheet::FormulaContent* formula = sheet::content_formula(entry->content))
+            return json_quote(sheet::formula_display_text(sheet::formula_cell_expr(formula->formula), '.', ','));
+    return cell_json_value(workbook.sheets[sheet], row, col);
 }
 
 std::string cell_edit_text(const sheet::Workbook& workbook, std::size_t sheet, std::uint32_t row, std::uint32_t col) {

@@ -28,11 +28,15 @@ std::string value_raw_text(const sheet::Value& value);
 // A JSON string literal of the text.
 std::string json_quote(std::string_view text);
 
-// A JSON number for a finite number ("E" written "e"), true/false, null for
-// Empty, else the quoted raw text.
+// A JSON number for a finite number (the shortest text that reads back as the
+// same double: 0.1, 1e+20), true/false, null for Empty, else the quoted raw text.
 std::string value_json(const sheet::Value& value);
 // value_json of the cell at (row, col); null for an absent cell.
 std::string cell_json_value(const sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col);
+// The formula of a formula cell as a JSON string ("=A1+1", "." and ","),
+// otherwise cell_json_value; null for a sheet that does not exist.
+std::string cell_json_formula(const sheet::Workbook& workbook, std::size_t sheet, std::uint32_t row,
+                              std::uint32_t col);
 
 // The text a cell shows for editing: "=" and the formula for formula cells,
 // else the typed form of its value; empty for an absent cell.

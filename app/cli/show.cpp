@@ -203,17 +203,17 @@ std::string cells_as_markdown(const CellGrid& grid) {
     return out;
 }
 
-std::string cells_as_json(const sheet::Workbook& workbook, std::uint32_t sheet, const CellRange& range) {
+std::string cells_as_json(const sheet::Workbook& workbook, std::uint32_t sheet, const CellRange& range,
+                          CellTextMode mode) {
     std::string out = "[\n";
     for (std::uint64_t row = range.first_row; row <= range.last_row; ++row) {
         if (row > range.first_row) out += ",\n";
         out += "  [";
         for (std::uint64_t col = range.first_col; col <= range.last_col; ++col) {
             if (col > range.first_col) out += ", ";
-            out += sheet < workbook.sheets.size()
-                       ? cell_json_value(workbook.sheets[sheet], static_cast<std::uint32_t>(row),
-                                         static_cast<std::uint32_t>(col))
-                       : std::string("null");
+            const auto r = static_cast<std::uint32_t>(row), c = static_cast<std::uint32_t>(col);
+            if (mode == CellTextMode::Formulas) out += cell_json_formula(workbook, sheet, r, c);
+            else out += sheet < workbook.sheets.size() ? cell_json_value(workbook.sheets[sheet], r, c) : std::string("null");
         }
         out += "]";
     }
@@ -223,7 +223,7 @@ std::string cells_as_json(const sheet::Workbook& workbook, std::uint32_t sheet, 
 
 Result<std::string> print_cells(const sheet::Workbook& workbook, std::uint32_t sheet, const CellRange& range,
                                 std::string_view format, CellTextMode mode) {
-    if (format == "json") return cells_as_json(workbook, sheet, range);
+    if (format == "json") return cells_as_json(workbook, sheet, range, mode);
     if (!is_known_grid_format(format))
         return make_error("unknown format '" + std::string(format) + "' (table, csv, tsv, json, md)");
     const CellGrid grid = cell_texts(workbook, sheet, range, mode);

@@ -35,8 +35,10 @@ std::string cells_as_table(const CellGrid& grid, const sheet::Workbook& workbook
 // CSV with ',' or TSV with '\t'; texts guarded against formula injection and quoted.
 std::string cells_as_delimited(const CellGrid& grid, char separator);
 std::string cells_as_markdown(const CellGrid& grid);
-// The values (not the texts) of the range as a JSON array of rows.
-std::string cells_as_json(const sheet::Workbook& workbook, std::uint32_t sheet, const sheet::CellRange& range);
+// The values (not the texts) of the range as a JSON array of rows; in the
+// formulas mode a formula cell gives its formula instead of its value.
+std::string cells_as_json(const sheet::Workbook& workbook, std::uint32_t sheet, const sheet::CellRange& range,
+                          CellTextMode mode = CellTextMode::Raw);
 
 // A whole sheet's used area as text for export: "md", "csv", "tsv", else the table.
 std::string sheet_to_text(const sheet::Workbook& workbook, std::uint32_t sheet, std::string_view format);

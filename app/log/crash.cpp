@@ -1,7 +1,9 @@
 // Crash reports. The handler runs on the failing thread: it prints a short
-// report on standard error, writes the crash report (best effort: a fault
-// signal may leave the heap unusable) and the log line, then ends the process
-// with status 101. Reports are created exclusively so two faults never share one.
+// report on standard error, writes the crash report and the log line, then
+// ends the process with status 101. Reports are created exclusively so two
+// faults never share one. A fault signal may come from a corrupted heap or an
+// exhausted stack, so its handler runs on an alternate signal stack and uses
+// only async-signal-safe calls on what was prepared when it was installed.
 #include "app/log/crash.h"
 
 #include <cxxabi.h>
@@ -9,7 +11,11 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,16 +126,223 @@ void on_terminate() {
     handle_fatal(info);
 }
 
+// What the fault-signal handler needs, prepared at installation: the log
+// folder as an open descriptor, the local time offset, the process name and
+// room for texts, since nothing may be allocated or looked up in the handler.
+struct SignalReportState {
+    int logs_fd = -1;
+    long utc_offset = 0;  // seconds east of UTC when the handler was installed
+    char process_name[17] = {};
+    char log_tail[65536];
+    char text[8192];
+};
+SignalReportState g_signal_state;
+constexpr std::size_t kAltStackBytes = 256 * 1024;
+
+// A text assembled in a fixed buffer, cut when it is full.
+struct FixedText {
+    char* data;
+    std::size_t capacity;
+    std::size_t size = 0;
+    FixedText& add(std::string_view part) {
+        const std::size_t n = std::min(part.size(), capacity - size);
+        if (n == 0) return *this;
+        std::memcpy(data + size, part.data(), n);
+        size += n;
+        return *this;
+    }
+    FixedText& number(long value, int width) {
+        char digits[24];
+        int count = 0;
+        unsigned long rest = value < 0 ? 0 : static_cast<unsigned long>(value);
+        do {
+            digits[count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0 && count < 20);
+        while (count < width) digits[count++] = '0';
+        while (count > 0) add(std::string_view(&digits[--count], 1));
+        return *this;
+    }
+};
+
+void write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// Local civil time from the clock and the offset taken at installation
+// (days to date by the proleptic Gregorian calendar).
+LocalDateTime signal_safe_now() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    long long seconds = static_cast<long long>(now.tv_sec) + g_signal_state.utc_offset;
+    if (seconds < 0) seconds = 0;
+    const long long days = seconds / 86400, in_day = seconds % 86400;
+    const long long z = days + 719468, era = z / 146097, doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+    LocalDateTime t;
+    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+    t.hour = static_cast<int>(in_day / 3600);
+    t.minute = static_cast<int>(in_day / 60 % 60);
+    t.second = static_cast<int>(in_day % 60);
+    return t;
+}
+
+FixedText& add_timestamp(FixedText& out, const LocalDateTime& t) {
+    out.number(t.year, 4).add("-").number(t.month, 2).add("-").number(t.day, 2).add(" ");
+    return out.number(t.hour, 2).add(":").number(t.minute, 2).add(":").number(t.second, 2);
+}
+
+// The thread's name as a report shows it, without allocating.
+const char* signal_safe_thread_label(char (&buffer)[17]) {
+    if (!t_thread_name.empty()) return t_thread_name.c_str();
+    if (::getpid() == static_cast<pid_t>(::syscall(SYS_gettid))) return "main";
+    if (::prctl(PR_GET_NAME, buffer, 0, 0, 0) != 0 || buffer[0] == '\0') return "?";
+    if (std::strcmp(buffer, g_signal_state.process_name) == 0) return "?";
+    return buffer;
+}
+
+// The last lines of the log, read into the prepared buffer.
+std::string_view signal_safe_log_tail() {
+    const int fd = ::openat(g_signal_state.logs_fd, "zorvalen.log", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return {};
+    char* buffer = g_signal_state.log_tail;
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    const off_t start = end > static_cast<off_t>(sizeof g_signal_state.log_tail)
+                            ? end - static_cast<off_t>(sizeof g_signal_state.log_tail)
+                            : 0;
+    std::size_t size = 0;
+    if (end >= 0 && ::lseek(fd, start, SEEK_SET) == start) {
+        while (size < sizeof g_signal_state.log_tail) {
+            const ssize_t n = ::read(fd, buffer + size, sizeof g_signal_state.log_tail - size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            size += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    std::string_view text(buffer, size);
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    std::size_t from = text.size(), lines = 0;
+    while (from > 0) {
+        if (text[from - 1] == '\n' && ++lines == kCrashLogLines) break;
+        --from;
+    }
+    return text.substr(from);
+}
+
+// Creates crashes/crash-{stamp}[_NN].txt under the log folder exclusively.
+int signal_safe_create_report(const LocalDateTime& when) {
+    const int logs = g_signal_state.logs_fd;
+    ::mkdirat(logs, "crashes", 0700);
+    const int crashes = ::openat(logs, "crashes", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (crashes < 0) return -1;
+    int fd = -1;
+    for (int counter = 1; counter < 10000 && fd < 0; ++counter) {
+        char name[64];
+        FixedText path{name, sizeof name - 1};
+        path.add("crash-").number(when.year, 4).number(when.month, 2).number(when.day, 2).add("-");
+        path.number(when.hour, 2).number(when.minute, 2).number(when.second, 2);
+        if (counter > 1) path.add("_").number(counter, 2);
+        path.add(".txt");
+        name[path.size] = '\0';
+        fd = ::openat(crashes, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    ::close(crashes);
+    return fd;
+}
+
 void on_fault_signal(int signal_number) {
-    CrashInfo info;
-    info.where = "unknown";
-    info.thread = current_thread_label();
+    // A second fault while reporting the first ends the process at once.
+    if (g_handling.exchange(true)) ::_exit(101);
     const char* name = ::sigdescr_np(signal_number);
-    info.message = name != nullptr ? name : "fatal signal";
-    handle_fatal(info);
+    const std::string_view message = name != nullptr ? name : "fatal signal";
+    char name_buffer[17] = {};
+    const std::string_view thread = signal_safe_thread_label(name_buffer);
+
+    FixedText out{g_signal_state.text, sizeof g_signal_state.text};
+    out.add("zorvalen: fatal error in thread '").add(thread).add("' at unknown: ").add(message).add("\n");
+    write_all(STDERR_FILENO, out.data, out.size);
+    if (g_signal_state.logs_fd < 0) ::_exit(101);
+
+    const LocalDateTime when = signal_safe_now();
+    const std::string_view tail = signal_safe_log_tail();
+    if (const int report = signal_safe_create_report(when); report >= 0) {
+        out.size = 0;
+        out.add("Zorvalen " ZORV_VERSION " closed unexpectedly\nWhen: ");
+        add_timestamp(out, when).add("\nSystem: linux x86_64\nThread: ").add(thread);
+        out.add("\nWhere: unknown\nMessage: ").add(message).add("\n\nBacktrace:\n");
+        write_all(report, out.data, out.size);
+        void* frames[64];
+        const int count = ::backtrace(frames, 64);
+        for (int i = 1; i < count; ++i) {
+            out.size = 0;
+            out.number(i - 1, 1).add(": ");
+            write_all(report, out.data, out.size);
+            ::backtrace_symbols_fd(&frames[i], 1, report);  // one line, no allocation
+        }
+        if (count <= 1) write_all(report, "unsupported backtrace\n", 22);
+        out.size = 0;
+        out.add("\nLast lines of the log:\n").add(tail).add("\n");
+        write_all(report, out.data, out.size);
+        ::close(report);
+    }
+    const int log = ::openat(g_signal_state.logs_fd, "zorvalen.log",
+                             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (log >= 0) {
+        out.size = 0;
+        add_timestamp(out, when).add(" crash: ").add(message).add(" (unknown)\n");
+        write_all(log, out.data, out.size);
+        ::close(log);
+    }
+    ::_exit(101);
+}
+
+// Prepares what the fault-signal handler uses and gives the calling thread an
+// alternate signal stack, so a stack overflow can still be reported.
+void prepare_signal_reports() {
+    if (std::optional<fs::path> data = data_dir()) {
+        const fs::path logs = *data / "logs";
+        if (create_private_dir(logs))
+            g_signal_state.logs_fd = ::open(logs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (g_signal_state.logs_fd >= 0) {
+            // Reports of earlier crashes beyond the kept number go now.
+            std::vector<fs::path> reports = list_crash_reports(logs);
+            std::error_code ec;
+            for (std::size_t i = kCrashReportsKept; i < reports.size(); ++i) fs::remove(reports[i], ec);
+        }
+    }
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    if (::localtime_r(&now, &local) != nullptr) g_signal_state.utc_offset = local.tm_gmtoff;
+    ::prctl(PR_GET_NAME, g_signal_state.process_name, 0, 0, 0);
+    // The first backtrace loads the unwinder, which allocates: not in the handler.
+    void* frames[2];
+    ::backtrace(frames, 2);
+    install_alternate_signal_stack();
 }
 
 }  // namespace
+
+void install_alternate_signal_stack() {
+    stack_t current {};
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+    void* memory = ::mmap(nullptr, kAltStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
+    stack_t stack {};
+    stack.ss_sp = memory;
+    stack.ss_size = kAltStackBytes;
+    if (::sigaltstack(&stack, nullptr) != 0) ::munmap(memory, kAltStackBytes);
+}
 
 void name_current_thread(std::string_view name) {
     t_thread_name = std::string(name);
@@ -235,7 +448,13 @@ void install_crash_handler() {
     static std::once_flag once;
     std::call_once(once, [] {
         std::set_terminate(on_terminate);
-        for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(signal_number, on_fault_signal);
+        prepare_signal_reports();
+        struct sigaction action {};
+        action.sa_handler = on_fault_signal;
+        action.sa_flags = SA_ONSTACK;
+        sigfillset(&action.sa_mask);
+        for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            ::sigaction(signal_number, &action, nullptr);
     });
 }
 

@@ -20,9 +20,15 @@ struct CrashInfo {
     std::string thread;   // "main", the thread's name, or "?"
 };
 
-// Installs the handler once per process (terminate handler and fault signals).
-// Fatal errors then exit with status 101 after the report.
+// Installs the handler once per process (terminate handler and fault signals,
+// the latter on an alternate signal stack of the installing thread). Fatal
+// errors then exit with status 101 after the report.
 void install_crash_handler();
+
+// Gives the calling thread its own alternate signal stack (once), so that an
+// overflow of that thread's stack can still be reported. Threads that run
+// deep recursion call it when they start.
+void install_alternate_signal_stack();
 
 // Reports a fatal programming error at a source location and ends the process
 // with status 101 through the crash handler.

@@ -179,5 +179,47 @@ TEST_F(CrashDeathTest, FaultSignal) {
     EXPECT_NE(only_report().find("Message: Segmentation fault\n"), std::string::npos) << only_report();
 }
 
+// Recursion that no compiler can turn into a loop: each frame keeps a buffer
+// alive across the call.
+int overflow_stack(int depth) {
+    if (depth == -1) return 0;  // never: only keeps the compiler from calling it endless
+    volatile char frame[4096];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    return overflow_stack(depth + 1) + frame[(depth + 1) % sizeof frame];
+}
+
+TEST_F(CrashDeathTest, StackOverflowStillWritesTheReport) {
+    append_log(logs_, "error", "before the overflow");
+    EXPECT_EXIT(
+        {
+            install_crash_handler();
+            overflow_stack(0);
+        },
+        ::testing::ExitedWithCode(101), "fatal error in thread 'main' at unknown: Segmentation fault");
+    const std::string text = only_report();
+    EXPECT_TRUE(text.starts_with("Zorvalen 1.1.0 closed unexpectedly\nWhen: ")) << text;
+    EXPECT_NE(text.find("\nSystem: linux x86_64\nThread: main\nWhere: unknown\nMessage: Segmentation fault\n\nBacktrace:\n0: "),
+              std::string::npos)
+        << text;
+    const std::size_t tail = text.find("\n\nLast lines of the log:\n");
+    ASSERT_NE(tail, std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(" error: before the overflow\n")) << text;
+    EXPECT_TRUE(read_file(logs_ / "zorvalen.log").ends_with(" crash: Segmentation fault (unknown)\n"));
+}
+
+TEST_F(CrashDeathTest, HandlersRunOnAnAlternateStack) {
+    EXPECT_EXIT(
+        {
+            install_crash_handler();
+            struct sigaction action {};
+            ::sigaction(SIGSEGV, nullptr, &action);
+            stack_t stack {};
+            ::sigaltstack(nullptr, &stack);
+            const bool ready = (action.sa_flags & SA_ONSTACK) != 0 && (stack.ss_flags & SS_DISABLE) == 0;
+            std::exit(ready ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace zorv::app

@@ -129,7 +129,7 @@ TEST(Dispatch, CommandsMissingFromThisBuildFailHonestly) {
 
 TEST(Dispatch, SetRefusesAnUnknownOutputExtensionBeforeChangingAnything) {
     const fs::path fixture = fs::path(ZORV_SOURCE_DIR) / "lib/io/tests/fixtures/xlsx/openpyxl_basic.xlsx";
-    if (!fs::exists(fixture)) GTEST_SKIP() << "no workbook fixture at " << fixture;
+    ASSERT_TRUE(fs::exists(fixture)) << "no workbook fixture at " << fixture;
     test_support::TempDir temp("zorv-dispatch");
     const fs::path& dir = temp.path();
     const fs::path book = dir / "book.xlsx";

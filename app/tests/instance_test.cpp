@@ -148,7 +148,7 @@ TEST_F(RunningListener, WrongTokenOrUnsafeArgumentsHandNothingOver) {
 // The real program: a start with files hands them to the listening window and
 // exits 0; with ZORVALEN_NEW_WINDOW it wants its own window, which this build lacks.
 TEST_F(RunningListener, TheProgramHandsItsFilesOver) {
-    if (!fs::exists(ZORVALEN_EXE)) GTEST_SKIP() << "the program is not built";
+    ASSERT_TRUE(fs::exists(ZORVALEN_EXE)) << "the program is not built";
     ASSERT_TRUE(write_endpoint_file(dir_ / "zorvalen" / "instance", port_, state_->token).ok());
     auto run = [&](const std::string& extra_env, const std::string& args) {
         return std::system(("cd '" + dir_.string() + "' && env -u XDG_CONFIG_HOME APPDATA='" + dir_.string() +

@@ -12,10 +12,10 @@ namespace fs = std::filesystem;
 
 TEST(McpClient, OfficialSdkClientTalksToTheServer) {
     const fs::path package = fs::path(ZORV_SOURCE_DIR) / "app" / "tests" / "mcp_client";
-    if (!fs::exists(package / "node_modules" / "@modelcontextprotocol" / "sdk"))
-        GTEST_SKIP() << "the MCP client's node_modules are missing: run scripts/install-deps.sh";
+    ASSERT_TRUE(fs::exists(package / "node_modules" / "@modelcontextprotocol" / "sdk"))
+        << "the MCP client's node_modules are missing: run scripts/install-deps.sh";
     const fs::path node = fs::exists("/usr/bin/node") ? fs::path("/usr/bin/node") : fs::path("/usr/local/bin/node");
-    if (!fs::exists(node)) GTEST_SKIP() << "node is not installed: run scripts/install-deps.sh";
+    ASSERT_TRUE(fs::exists(node)) << "node is missing: run scripts/install-deps.sh";
 
     zorv::test_support::ProcessOutput run =
         zorv::test_support::run_process(node.string(), {(package / "check_server.mjs").string(), ZORVALEN_EXE});

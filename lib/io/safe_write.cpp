@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -82,13 +83,18 @@ Status write_all(int fd, std::span<const std::uint8_t> bytes) {
     return {};
 }
 
+std::atomic<WriteWarningSink> g_warning_sink{nullptr};
+std::atomic<int (*)(int)> g_directory_flush{nullptr};
+
 // Flushes the directory so that the rename itself survives a crash. File
 // systems that cannot flush a directory answer EINVAL; that is not a failure.
 Status sync_directory(const fs::path& directory) {
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return {};
     FileDescriptor dir(fd);
-    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS) return os_error(errno);
+    int (*flush)(int) = g_directory_flush.load();
+    if ((flush ? flush(dir.get()) : ::fsync(dir.get())) != 0 && errno != EINVAL && errno != EROFS)
+        return os_error(errno);
     return {};
 }
 
@@ -180,7 +186,17 @@ Status write_file_bytes(const fs::path& path, std::span<const std::uint8_t> byte
         ::unlink(temp_path.c_str());
         return os_error(error_number);
     }
-    return sync_directory(directory);
+    // The file is replaced now; a failing flush only weakens its durability
+    // against a crash, and reporting the save as failed would be false.
+    if (Status synced = sync_directory(directory); !synced) {
+        if (WriteWarningSink sink = g_warning_sink.load())
+            sink("saved " + target.string() + ", but its folder could not be flushed to disk: " + synced.message());
+    }
+    return {};
 }
+
+void set_write_warning_sink(WriteWarningSink sink) { g_warning_sink.store(sink); }
+
+void set_directory_flush_for_tests(int (*flush)(int fd)) { g_directory_flush.store(flush); }
 
 }  // namespace zorv::io

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 
@@ -25,9 +26,19 @@ std::filesystem::path resolve_link_chain(const std::filesystem::path& path);
 // Replaces the file at `path` (links followed) with `bytes`. The temporary
 // file ".<name>.<16 hex digits>.tmp~" is created beside the target with the
 // target's mode (and owner when the process may set it), written, flushed,
-// renamed over the target, and the directory flushed. On any failure the
-// temporary file is removed, the old file is left exactly as it was and the
-// system's text is returned.
+// renamed over the target, and the directory flushed. On any failure up to the
+// rename the temporary file is removed, the old file is left exactly as it was
+// and the system's text is returned. Once the rename succeeded the file is
+// replaced: a failing directory flush after it is a warning to the sink below
+// and the result is success, since the user's file does hold the new bytes.
 Status write_file_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Receives warnings of writes that succeeded (the program points it at its
+// log); without one they are dropped. May be called from any thread.
+using WriteWarningSink = void (*)(std::string_view message);
+void set_write_warning_sink(WriteWarningSink sink);
+
+// For tests: stands in for fsync(2) of the directory flush; nullptr restores it.
+void set_directory_flush_for_tests(int (*flush)(int fd));
 
 }  // namespace zorv::io

@@ -328,8 +328,8 @@ std::string run_libreoffice(const std::filesystem::path& file, const test_suppor
 // from our writer, and the version-4 layout is held to the rules by
 // expect_valid_layout above.
 TEST(CompoundFile, LibreOfficeOpensOurEncryptedWorkbook) {
-    if (std::system("command -v soffice >/dev/null 2>&1 && /usr/bin/python3 -c 'import uno' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "LibreOffice with Python-UNO is not installed";
+    ASSERT_EQ(std::system("command -v soffice >/dev/null 2>&1 && /usr/bin/python3 -c 'import uno' >/dev/null 2>&1"), 0)
+        << "LibreOffice with Python-UNO is missing: run scripts/install-deps.sh";
     const auto encrypted = encrypt_ooxml_package(lo_plain_workbook(), "Secret123");
     ASSERT_TRUE(encrypted.has_value());
     expect_valid_layout(*encrypted);

@@ -43,5 +43,34 @@ TEST(DateSerials, OnlyNumbersUnderADateFormatMove) {
     EXPECT_EQ(sheet::sheet_value_ref(sheet, 0, 0).as_number(), 45292.5);
 }
 
+TEST(DateSerials, TheFirstSectionDecidesWhetherANumberIsADate) {
+    struct Case {
+        const char* code;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"yyyy\\-mm\\-dd;@", true},          // a text section does not hide the date
+        {"[$-409]d\\-mmm\\-yy;@", true},
+        {"d/m/yyyy h:mm", true},
+        {"mmmm", true},
+        {"hh:mm", false},                       // times and durations are the same in both systems
+        {"[h]:mm:ss", false},
+        {"mm:ss", false},
+        {"dddd", false},
+        {"0.00;yyyy-mm-dd", false},             // positive numbers are shown as numbers
+        {"@", false},
+        {"General", false},
+    };
+    for (const Case& c : cases) {
+        sheet::Workbook workbook = sheet::workbook_new_default();
+        sheet::CellStyle style = sheet::cell_style_default();
+        style.number_format = sheet::make_shared_text(c.code);
+        const std::uint32_t index = sheet::style_intern(workbook.styles, style);
+        put(workbook.sheets[0], 0, 0, Value::number(0.5), index);
+        shift_date_serials(workbook, k1904ShiftDays);
+        EXPECT_EQ(sheet::sheet_value_ref(workbook.sheets[0], 0, 0).as_number(), c.moves ? 1462.5 : 0.5) << c.code;
+    }
+}
+
 }  // namespace
 }  // namespace zorv::io

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,16 +130,87 @@ TEST_F(SafeWriteTest, AWriteThatFailsPartWayKeepsTheOldFile) {
     EXPECT_TRUE(stray_files({"report.docx"}).empty());
 }
 
+std::vector<std::string> g_warnings;
+
+TEST_F(SafeWriteTest, AFailingFolderFlushAfterTheRenameIsAWarningNotAFailure) {
+    fs::path target = dir_ / "book.xlsx";
+    write_text(target, "old");
+    g_warnings.clear();
+    set_write_warning_sink([](std::string_view message) { g_warnings.emplace_back(message); });
+    set_directory_flush_for_tests([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const Status status = write_file_bytes(target, bytes_of("new"));
+    set_directory_flush_for_tests(nullptr);
+    set_write_warning_sink(nullptr);
+
+    // The file was replaced, so the save succeeded; the flush failure is logged.
+    EXPECT_TRUE(status.ok()) << status.message();
+    EXPECT_EQ(read_text(target), "new");
+    EXPECT_TRUE(stray_files({"book.xlsx"}).empty());
+    ASSERT_EQ(g_warnings.size(), 1u);
+    EXPECT_NE(g_warnings[0].find(target.string()), std::string::npos) << g_warnings[0];
+    EXPECT_NE(g_warnings[0].find(os_error_text(EIO)), std::string::npos) << g_warnings[0];
+
+    // Without a sink the warning is dropped and the save still succeeds.
+    set_directory_flush_for_tests([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const Status quiet = write_file_bytes(target, bytes_of("newer"));
+    set_directory_flush_for_tests(nullptr);
+    EXPECT_TRUE(quiet.ok());
+    EXPECT_EQ(read_text(target), "newer");
+}
+
+// Permissions do not bind the superuser, so as root the write runs in a child
+// that dropped to the unprivileged "nobody" user, to whom the folder is handed.
+// Gives the write's error text, or "" when it succeeded.
+std::string write_unprivileged(const fs::path& dir, const fs::path& target, const std::string& text) {
+    if (::geteuid() != 0) {
+        const Status status = write_file_bytes(target, bytes_of(text));
+        return status.ok() ? std::string() : status.message();
+    }
+    constexpr uid_t kNobody = 65534;
+    if (::chown(dir.c_str(), kNobody, kNobody) != 0) return "chown failed";
+    int channel[2];
+    if (::pipe(channel) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string answer = "could not drop privileges";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) {
+            const Status status = write_file_bytes(target, bytes_of(text));
+            answer = status.ok() ? std::string() : status.message();
+        }
+        [[maybe_unused]] const ssize_t sent = ::write(channel[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return answer;
+}
+
 TEST_F(SafeWriteTest, AReadOnlyDirectoryKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     fs::path target = dir_ / "locked.txt";
     write_text(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    // The same writer may write while the folder is writable ...
+    ASSERT_EQ(write_unprivileged(dir_, target, "new"), "");
+    ASSERT_EQ(read_text(target), "new");
+    // ... and is refused, keeping the old file whole, once it is not.
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    Status status = write_file_bytes(target, bytes_of("new"));
+    const std::string refused = write_unprivileged(dir_, target, "newer");
     fs::permissions(dir_, fs::perms::owner_all);
-    ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.message(), os_error_text(EACCES));
-    EXPECT_EQ(read_text(target), "old");
+    EXPECT_EQ(refused, os_error_text(EACCES));
+    EXPECT_EQ(read_text(target), "new");
+    EXPECT_TRUE(stray_files({"locked.txt"}).empty());
 }
 
 }  // namespace

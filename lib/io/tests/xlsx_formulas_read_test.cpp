@@ -262,6 +262,10 @@ TEST(XlsxDates, DateCellTexts) {
         {"2024-03-01", sheet::date_to_serial(2024, 3, 1)},
         {" 2024-03-01T06:00 ", sheet::date_to_serial(2024, 3, 1) + 0.25},
         {"2024-03-01TZ", std::nullopt},
+        {"10:10:10", (10 * 3600 + 10 * 60 + 10) / 86400.0},
+        {" T06:00Z ", 0.25},
+        {"12:00:00.5", (12 * 3600 + 0.5) / 86400.0},
+        {"x:10", std::nullopt},
         {"2024-03", std::nullopt},
         {"March 1", std::nullopt},
     };

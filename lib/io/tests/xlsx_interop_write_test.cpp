@@ -69,7 +69,7 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
 class LibreOfficeCsv : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!soffice_installed()) GTEST_SKIP() << "LibreOffice (soffice) is not installed; interop check skipped";
+        ASSERT_TRUE(soffice_installed()) << "LibreOffice (soffice) is missing: run scripts/install-deps.sh";
     }
     void TearDown() override {
         std::error_code ignored;

@@ -16,6 +16,7 @@
 #include "io/xlsx/read/workbook_part.h"
 #include "io/zip/zip_writer.h"
 #include "sheet/formula/printer.h"
+#include "sheet/workbook/cell_helpers.h"
 
 namespace zorv::io {
 namespace {
@@ -113,6 +114,81 @@ TEST(XlsxRead, FatalFailuresEndTheRead) {
     }
 }
 
+TEST(XlsxRead, DamagedPartsFailTheOpenAbsentOnesDoNot) {
+    Parts parts = two_sheet_parts();
+    parts["xl/worksheets/_rels/sheet1.xml.rels"] = "<Relationships/>";
+    Bytes stored;
+    {
+        ZipWriter writer;
+        for (const auto& [name, text] : parts) zip_add_entry(writer, name, text, false);
+        auto bytes = zip_finish(std::move(writer));
+        ASSERT_TRUE(bytes.ok());
+        stored = std::move(bytes).value();
+    }
+    auto pristine = zip_read_archive(stored);
+    ASSERT_TRUE(pristine.ok());
+    ASSERT_TRUE(read_xlsx(stored).ok());
+    // One changed byte in the middle of a part fails its checksum: the open
+    // fails naming the part, whichever part it is, instead of reading blanks.
+    for (const char* part : {"xl/sharedStrings.xml", "xl/styles.xml", "xl/_rels/workbook.xml.rels",
+                             "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/workbook.xml"}) {
+        auto located = zip_locate_entry(*pristine, part);
+        ASSERT_TRUE(located.ok()) << part;
+        Bytes damaged = stored;
+        damaged[static_cast<std::size_t>(located->data.data() - stored.data()) + located->data.size() / 2] ^= 0x01;
+        auto read = read_xlsx(damaged);
+        ASSERT_FALSE(read.ok()) << part;
+        EXPECT_EQ(read.message(), "corrupt part '" + std::string(part) + "' in package (checksum mismatch)");
+    }
+    // Optional parts that are simply absent still open.
+    Parts lean = two_sheet_parts();
+    lean.erase("xl/sharedStrings.xml");
+    lean.erase("xl/styles.xml");
+    auto read = read_xlsx(make_package(lean));
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(value_at(*read, 0, 0, 0).as_number(), 1.5);
+}
+
+TEST(XlsxRead, CellTextsNormaliseLineEndsAndDecodeEscapes) {
+    Parts parts = two_sheet_parts();
+    parts["xl/sharedStrings.xml"] =
+        "<sst><si><t>abc\r\ndef</t></si><si><t>a_x000D_b_x0009_c</t></si><si><t>_x005F_x0041_ _x41_ _x0041_</t></si>"
+        "<si><r><t>r\r1_x000D_</t></r><r><rPr><b/></rPr><t>_x0042_</t></r></si></sst>";
+    parts["xl/worksheets/sheet1.xml"] =
+        "<worksheet><sheetData><row r=\"1\">"
+        "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c>"
+        "<c r=\"D1\" t=\"s\"><v>3</v></c>"
+        "<c r=\"E1\" t=\"inlineStr\"><is><t>in\r\nline_x000D_</t></is></c>"
+        "<c r=\"F1\" t=\"inlineStr\"><is><r><t>x\ry</t></r><r><t>_x0021_</t></r></is></c>"
+        "<c r=\"G1\" t=\"str\"><v>s\r\nt</v></c>"
+        "<c r=\"H1\" t=\"str\"><v>&amp;\r</v></c>"
+        "</row></sheetData></worksheet>";
+    auto read = read_xlsx(make_package(parts));
+    ASSERT_TRUE(read.ok()) << read.message();
+    const char* expected[] = {"abc\ndef", "a\rb\tc", "_x0041_ _x41_ A", "r\n1\rB", "in\nline\r", "x\ny!", "s\nt", "&\n"};
+    for (std::uint32_t col = 0; col < std::size(expected); ++col)
+        EXPECT_EQ(value_at(*read, 0, 0, col).as_text(), expected[col]) << col;
+}
+
+TEST(XlsxRead, IsoDateCellsInA1904Workbook) {
+    // The workbook part of these packages counts dates from 1904; style 1 shows dates.
+    Parts parts = two_sheet_parts();
+    parts["xl/styles.xml"] =
+        R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="hh:mm:ss"/></numFmts>)"
+        R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
+    parts["xl/worksheets/sheet1.xml"] =
+        R"(<worksheet><sheetData><row r="1"><c r="A1" s="1" t="d"><v>2024-03-01</v></c>)"
+        R"(<c r="B1" t="d"><v>2024-03-01T12:00:00</v></c><c r="C1" s="2" t="d"><v>10:10:10</v></c>)"
+        R"(<c r="D1" s="1"><v>0</v></c></row></sheetData></worksheet>)";
+    auto read = read_xlsx(make_package(parts));
+    ASSERT_TRUE(read.ok()) << read.message();
+    const double day = sheet::date_to_serial(2024, 3, 1);
+    EXPECT_EQ(value_at(*read, 0, 0, 0).as_number(), day);               // shown as a date: that day
+    EXPECT_EQ(value_at(*read, 0, 0, 1).as_number(), day + 0.5 - 1462);  // General: the file's own serial
+    EXPECT_EQ(value_at(*read, 0, 0, 2).as_number(), (10 * 3600 + 10 * 60 + 10) / 86400.0);
+    EXPECT_EQ(value_at(*read, 0, 0, 3).as_number(), 1462);              // 1904-01-01
+}
+
 TEST(XlsxRead, BadBytesGiveErrorsNotCrashes) {
     const Bytes package = make_package(two_sheet_parts());
     const std::string text = "this is not a zip file, only text named .xlsx";
@@ -154,14 +230,15 @@ TEST(XlsxRead, DamagedWorksheetStreams) {
     const std::size_t data_at = static_cast<std::size_t>(located->data.data() - package.data());
     const std::size_t data_size = located->data.size();
     for (const std::uint32_t threads : {1u, 4u}) {
-        // Damage near the end: the rows before it load and the result is no error.
+        // Damage near the end: the rows before it were handed on, but the part
+        // was not read whole, so the result is still an error.
         Bytes late = package;
         for (std::size_t i = data_size - 8; i < data_size; ++i) late[data_at + i] ^= 0x5A;
         auto late_archive = zip_read_archive(late);
         ASSERT_TRUE(late_archive.ok());
         sheet::Sheet sheet = sheet::sheet_new("S");
         const SheetReadResult tail = read_worksheet_part(*late_archive, "xl/worksheets/sheet1.xml", sheet, threads, {});
-        EXPECT_FALSE(tail.is_error) << tail.text;
+        EXPECT_TRUE(tail.is_error);
         EXPECT_EQ(sheet::sheet_value_ref(sheet, 0, 0).as_number(), 1);
         // Damage from the start: nothing was handed on, so the read is an error.
         Bytes early = package;
@@ -298,7 +375,7 @@ TEST(XlsxExternalLinks, EntriesStayAlignedAndValuesCached) {
     const auto ids = external_reference_ids(
         R"(<workbook><externalReferences><externalReference r:id="rId5"/><externalReference r:id="rId6"/></externalReferences></workbook>)");
     ASSERT_EQ(ids.size(), 2u);
-    const XlsxExternalLink link = read_external_link(*archive, targets, ids[0]);
+    const XlsxExternalLink link = read_external_link(*archive, targets, ids[0]).value();
     EXPECT_EQ(link.book_path, "file:///C:/data/book.xlsx");
     EXPECT_EQ(link.sheet_names.size(), 2u);
     ASSERT_EQ(link.names.size(), 1u);
@@ -310,7 +387,7 @@ TEST(XlsxExternalLinks, EntriesStayAlignedAndValuesCached) {
     EXPECT_EQ(cells.at({0, 2}).as_number(), 1000);
     EXPECT_EQ(cells.at({0, 3}).as_error(), sheet::CellError::Na);
     EXPECT_FALSE(cells.contains({0, 4}));
-    const XlsxExternalLink missing = read_external_link(*archive, targets, ids[1]);
+    const XlsxExternalLink missing = read_external_link(*archive, targets, ids[1]).value();
     EXPECT_TRUE(missing.sheet_names.empty() && missing.book_path.empty());
 }
 

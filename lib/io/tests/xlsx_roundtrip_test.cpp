@@ -63,6 +63,33 @@ TEST(XlsxRoundTrip, ValuesFormulasAndSheetsSurvive) {
     EXPECT_EQ(sheet::formula_file_text(sheet::formula_cell_expr(formula->formula)), "SUM(A1,2)&\"x\"");
 }
 
+TEST(XlsxRoundTrip, TextsWithControlsAndEscapeLookalikesSurvive) {
+    const std::string texts[] = {
+        "a\r\nb", "cr\r", "tab\tlf\n", std::string("nul\0bell\x07", 9), "_x0041_", "_x005F_", "__x0041__x12_",
+        "non\xEF\xBF\xBE" "char", "_xZZZZ_ _x00e9_",
+    };
+    sheet::Workbook workbook = sheet::workbook_new();
+    workbook.sheets.push_back(sheet::sheet_new("S"));
+    for (std::uint32_t i = 0; i < std::size(texts); ++i) put(workbook.sheets[0], i, 0, Value::text(texts[i]));
+    // The same texts as rich text, which is written inline.
+    for (std::uint32_t i = 0; i < std::size(texts); ++i) {
+        sheet::RichRuns runs{sheet::RichRun{}};
+        runs[0].len = texts[i].size();
+        runs[0].bold = true;
+        CellEntry entry(Value::text(texts[i]));
+        sheet::CellExtra extra;
+        extra.rich_runs = std::make_shared<const sheet::RichRuns>(runs);
+        sheet::cell_entry_set_extra(entry, std::move(extra));
+        sheet::sheet_set_cell(workbook.sheets[0], i, 1, std::move(entry));
+    }
+    const sheet::Workbook back = round_trip(workbook);
+    ASSERT_EQ(back.sheets.size(), 1u);
+    for (std::uint32_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(sheet::sheet_value_ref(back.sheets[0], i, 0), Value::text(texts[i])) << i;
+        EXPECT_EQ(sheet::sheet_value_ref(back.sheets[0], i, 1), Value::text(texts[i])) << i;
+    }
+}
+
 TEST(XlsxRoundTrip, StylesSizesPanesAndSettingsSurvive) {
     sheet::Workbook workbook = sheet::workbook_new_default();
     workbook.calc_options.iterate = 1;

@@ -72,6 +72,21 @@ TEST(XmlReader, DecodesEntitiesOneLevelAndKeepsTheRest) {
     EXPECT_EQ(same.view.data(), plain.data());
 }
 
+TEST(XmlReader, NormalisesRawLineEndsButKeepsReferencedCarriageReturns) {
+    struct Case { std::string source; std::string events; };
+    const Case cases[] = {
+        {"<t>abc\r\ndef</t>", "S:t[] T:abc\ndef /t EOF"},
+        {"<t>a\rb\r\r\nc\n</t>", "S:t[] T:a\nb\n\nc\n /t EOF"},
+        {"<t>a&#13;b&#xD;&#10;</t>", "S:t[] T:a\rb\r\n /t EOF"},
+        {"<t>x\r\n&amp;&#13;\r</t>", "S:t[] T:x\n&\r\n /t EOF"},
+        {"<t><![CDATA[c\r\nd\re]]></t>", "S:t[] T:c\nd\ne /t EOF"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(events_of(c.source), c.events) << c.source;
+    EXPECT_EQ(xml_attr(" v=\"a\r\nb&#13;\"", "v"), "a\nb\r");
+    const std::string plain = "no line ends";
+    EXPECT_FALSE(xml_unescape(plain).is_owned);
+}
+
 TEST(XmlReader, WalksAndLooksUpAttributes) {
     std::string_view cursor = " b=' x ' c=\"2\" d=3 e=\"4\"";
     std::vector<std::string> seen;

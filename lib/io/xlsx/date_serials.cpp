@@ -12,9 +12,28 @@ namespace zorv::io {
 
 namespace {
 
+// A number is a date when the first section, the one positive numbers use,
+// shows a year, month or day. Other sections (a text section "@", a negative
+// section) do not decide it; weekday-only and time-only formats hold times
+// or durations, which are the same in both systems.
 bool format_shows_date(const sheet::NumberFormat& format) {
-    return std::any_of(format.sections.begin(), format.sections.end(),
-                       [](const sheet::FormatSection& section) { return section.date; });
+    if (format.sections.empty()) return false;
+    const auto& parts = format.sections.front().parts;
+    return std::any_of(parts.begin(), parts.end(), [](const sheet::FormatPart& part) {
+        const auto* date = std::get_if<sheet::format_part::Date>(&part);
+        if (!date) return false;
+        switch (date->kind) {
+        case sheet::DateKind::YearShort:
+        case sheet::DateKind::YearLong:
+        case sheet::DateKind::Month:
+        case sheet::DateKind::Month2:
+        case sheet::DateKind::MonthAbbr:
+        case sheet::DateKind::MonthName:
+        case sheet::DateKind::Day:
+        case sheet::DateKind::Day2: return true;
+        default: return false;
+        }
+    });
 }
 
 }  // namespace

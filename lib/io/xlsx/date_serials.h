@@ -10,8 +10,9 @@ namespace zorv::io {
 // Days between the 1900 and the 1904 date systems.
 inline constexpr double k1904ShiftDays = 1462.0;
 
-// Moves every number shown as a date or time by `days`: constants, cached
-// formula results and spilled values.
+// Moves every number shown as a date (its format's first section shows a
+// year, month or day) by `days`: constants, cached formula results and
+// spilled values. Times and durations are the same in both systems.
 void shift_date_serials(sheet::Workbook& workbook, double days);
 
 }  // namespace zorv::io

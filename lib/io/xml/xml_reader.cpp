@@ -93,6 +93,26 @@ std::optional<char32_t> decode_reference(std::string_view name) {
     return static_cast<char32_t>(code);
 }
 
+// A raw CR LF pair or lone CR becomes LF, as an XML processor must before
+// parsing; a CR written as a character reference is not raw and stays.
+void append_normalized(std::string& out, std::string_view raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\r') {
+            out.push_back(raw[i]);
+            continue;
+        }
+        out.push_back('\n');
+        if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    }
+}
+
+std::string normalize_line_ends(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    append_normalized(out, raw);
+    return out;
+}
+
 XmlEvent read_tag(XmlReader& r, std::size_t lt) {
     const std::string_view s = r.source;
     std::size_t i = lt + 1;
@@ -159,6 +179,10 @@ XmlEvent xml_next_event(XmlReader& r) {
                 text.view = s.substr(start, end - start);
                 r.position = end + 3;
             }
+            if (text.view.find('\r') != std::string_view::npos) {
+                text.owned = normalize_line_ends(text.view);
+                text.is_owned = true;
+            }
             return text;
         }
         if (rest.starts_with("<?")) {
@@ -213,7 +237,7 @@ std::optional<std::pair<std::string, std::string>> xml_next_owned_attribute(std:
 
 XmlText xml_unescape(std::string_view text) {
     XmlText result;
-    const std::size_t first = text.find('&');
+    const std::size_t first = text.find_first_of("&\r");
     if (first == std::string_view::npos) {
         result.view = text;
         return result;
@@ -226,10 +250,10 @@ XmlText xml_unescape(std::string_view text) {
     while (i < text.size()) {
         const std::size_t amp = text.find('&', i);
         if (amp == std::string_view::npos) {
-            out.append(text.substr(i));
+            append_normalized(out, text.substr(i));
             break;
         }
-        out.append(text.substr(i, amp - i));
+        append_normalized(out, text.substr(i, amp - i));
         // The name between "&" and ";" has at most 10 bytes.
         const std::size_t reach = std::min(text.size(), amp + 12);
         const std::size_t semi = text.substr(0, reach).find(';', amp + 1);

@@ -53,7 +53,8 @@ std::optional<std::pair<std::string_view, std::string_view>> xml_next_attribute(
 // Owned (name, decoded value) of the next attribute, or nothing (the cursor then stays at the end).
 std::optional<std::pair<std::string, std::string>> xml_next_owned_attribute(std::string_view& cursor);
 
-// Entity-decoded text: the same view when the text holds no "&".
+// Entity-decoded text with raw line ends normalised (CR LF and lone CR become
+// LF; a referenced CR stays): the same view when the text holds no "&" or CR.
 XmlText xml_unescape(std::string_view text);
 
 // Decoded value of the wanted attribute: exact name first, else (for an unprefixed

@@ -292,6 +292,11 @@ Result<std::string> zip_read_text(const ZipArchive& archive, std::string_view na
     return utf8_lossy(view);
 }
 
+Result<std::optional<std::string>> zip_read_optional_text(const ZipArchive& archive, std::string_view name) {
+    if (!zip_find_entry(archive, name)) return std::optional<std::string>();
+    return std::optional<std::string>(ZORV_TRY(zip_read_text(archive, name)));
+}
+
 Status zip_stream_entry(const ZipArchive& archive, std::string_view name,
                         const std::function<void(std::span<const std::uint8_t>)>& consumer) {
     const LocatedEntry located = ZORV_TRY(zip_locate_entry(archive, name));

@@ -66,6 +66,10 @@ Result<LocatedEntry> zip_locate_entry(const ZipArchive& archive, std::string_vie
 Result<Bytes> zip_read_entry(const ZipArchive& archive, std::string_view name);
 // UTF-8 text of a part, byte-order mark removed, invalid sequences as U+FFFD.
 Result<std::string> zip_read_text(const ZipArchive& archive, std::string_view name);
+// The text of a part the package may lack: nothing when it is absent, the read's
+// error when it is present but cannot be read (damaged, checksum, method), so a
+// damaged part is never taken for a missing one.
+Result<std::optional<std::string>> zip_read_optional_text(const ZipArchive& archive, std::string_view name);
 // Hands the content to consumer in chunks of at most 1 MiB while inflating.
 Status zip_stream_entry(const ZipArchive& archive, std::string_view name,
                         const std::function<void(std::span<const std::uint8_t>)>& consumer);

@@ -356,6 +356,18 @@ std::string render_number_text(double a, const FormatSection& section, const Num
     return render_plain_digits(r, section, locale.decimal_separator, locale.thousands_separator);
 }
 
+// A format of one section that takes text ("@") and has no place for a
+// number: numbers keep their General text rather than showing blank.
+bool is_text_only(const NumberFormat& format) {
+    if (format.sections.size() != 1 || format.sections[0].date) return false;
+    bool text = false;
+    for (const FormatPart& part : format.sections[0].parts) {
+        if (std::holds_alternative<format_part::Number>(part)) return false;
+        if (std::holds_alternative<format_part::Text>(part)) text = true;
+    }
+    return text;
+}
+
 }  // namespace
 
 SectionChoice select_section(std::span<const FormatSection> sections, double x) {
@@ -413,7 +425,7 @@ std::string render_digit_pattern(double r, const FormatSection& section, char de
 }
 
 FormattedText format_number(double x, const NumberFormat& format, const NumberLocale& locale) {
-    if (format.is_general || format.sections.empty())
+    if (format.is_general || format.sections.empty() || is_text_only(format))
         return FormattedText{number_to_general_text(x, locale.decimal_separator), std::nullopt};
 
     SectionChoice choice = select_section(format.sections, x);

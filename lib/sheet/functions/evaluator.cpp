@@ -218,6 +218,20 @@ Value eval_array_constant(EvalContext& ctx, const ExprArray& arr) {
     return array_to_value(Matrix::from_data(arr.rows.size(), cols, std::move(values)));
 }
 
+bool is_value_operator(BinaryOp op) {
+    return op != BinaryOp::Union && op != BinaryOp::Isect && op != BinaryOp::Range;
+}
+
+Value apply_value_operator(BinaryOp bin_op, Value left, Value right) {
+    ValueOp op = static_cast<ValueOp>(static_cast<std::uint8_t>(bin_op));
+    if (left.is_array() || right.is_array()) return array_binary_op(std::move(left), std::move(right), op);
+    return binary_op_scalar(op, std::move(left), std::move(right));
+}
+
+// A value operator whose left operand is another one ("1+2+3+..." parses as a
+// chain leaning left, thousands deep) is evaluated along the chain in a loop:
+// the leftmost operand first, then each right operand in turn, in the order
+// the recursive walk would take, without one stack frame per term.
 Value eval_binary(EvalContext& ctx, const ExprBinary& bin) {
     if (bin.op == BinaryOp::Union) return error_value(CellError::Value);
     if (bin.op == BinaryOp::Isect || bin.op == BinaryOp::Range) {
@@ -226,11 +240,21 @@ Value eval_binary(EvalContext& ctx, const ExprBinary& bin) {
         const RangeRef& r = std::get<RangeRef>(ref);
         return range_to_value(ctx, r.sheet, r.range);
     }
-    Value left = eval_operand(ctx, *bin.left);
-    Value right = eval_operand(ctx, *bin.right);
-    ValueOp op = static_cast<ValueOp>(static_cast<std::uint8_t>(bin.op));
-    if (left.is_array() || right.is_array()) return array_binary_op(std::move(left), std::move(right), op);
-    return binary_op_scalar(op, std::move(left), std::move(right));
+    std::vector<const ExprBinary*> chain{&bin};
+    const FormulaExpr* leftmost = bin.left.get();
+    for (;;) {
+        const auto* inner = strip_parens(*leftmost).get_if<ExprBinary>();
+        if (!inner || !is_value_operator(inner->op)) break;
+        chain.push_back(inner);
+        leftmost = inner->left.get();
+    }
+    Value result = eval_operand(ctx, *leftmost);
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        if (eval_node_guard_tripped()) return error_value(CellError::Num);
+        Value right = eval_operand(ctx, *(*link)->right);
+        result = apply_value_operator((*link)->op, std::move(result), std::move(right));
+    }
+    return result;
 }
 
 Value eval_node(EvalContext& ctx, const FormulaExpr& start);

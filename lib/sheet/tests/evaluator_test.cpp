@@ -155,6 +155,43 @@ TEST(Evaluator, DeepTreesEndWithoutCrash) {
     EvalContext ctx = make_eval_context(src, 0, 0, 0, number_locale_dot());
     std::string result = show(eval_formula_expr(ctx, expr));
     EXPECT_TRUE(result == "1" || result == "#NUM!") << result;
+    // Calls nested thousands deep are stopped by the guard the same way.
+    FormulaExpr calls = expr_number(1);
+    for (int i = 0; i < 5000; ++i) calls = expr_call(fn::Sum, [&] {
+        std::vector<FormulaExpr> args;
+        args.push_back(std::move(calls));
+        return args;
+    }());
+    result = show(eval_formula_expr(ctx, calls));
+    EXPECT_TRUE(result == "1" || result == "#NUM!") << result;
+}
+
+TEST(Evaluator, LongOperatorChainsGiveTheirValue) {
+    // The parser accepts 2,048 terms joined by an operator; such a chain leans
+    // left as deep as it is long, and must still be evaluated.
+    TestSource src;
+    src.set_number("A1", 1);
+    auto chain = [](const std::string& term, const std::string& op, int count) {
+        std::string text = "=" + term;
+        for (int i = 1; i < count; ++i) text += op + term;
+        return text;
+    };
+    std::string ab;
+    for (int i = 0; i < 2048; ++i) ab += "ab";
+    const std::string thousand = chain("1", "+", 1000).substr(1);
+    const std::pair<std::string, std::string> cases[] = {
+        {chain("1", "+", 2048), "2048"},
+        {chain("A1", "+", 2048), "2048"},
+        {chain("1", "-", 2048), "-2046"},
+        {chain("2", "*", 11), "2048"},
+        {chain("(1+1)", "*", 10), "1024"},
+        {chain("\"ab\"", "&", 2048), "\"" + ab + "\""},
+        {chain("{1,2}", "+", 1000), "{1000,2000}"},
+        {chain("1", "=", 3), "FALSE"},  // (1=1)=1: TRUE=1 is FALSE
+        {"=" + thousand + "+1/0+" + thousand, "#DIV/0!"},
+    };
+    for (const auto& [formula, expected] : cases)
+        EXPECT_EQ(show(eval_at(src, formula)), expected) << formula.substr(0, 20);
 }
 
 TEST(Evaluator, ExhaustedBudgetGivesNum) {

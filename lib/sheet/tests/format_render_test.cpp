@@ -92,8 +92,9 @@ TEST(FormatNumber, SectionsConditionsAndColours) {
             {";;;", 5, ""},
             {";;;", -5, ""},
             {"0;0;0;\"t\"", 0, "0"},
-            {"@", 5, ""},
-            {"@", -5, "-"},
+            {"@", 5, "5"},  // a text-only format shows numbers as General
+            {"@", -5.25, "-5.25"},
+            {"\"say \"@", 1e20, "1E+20"},
         },
         dot());
 }

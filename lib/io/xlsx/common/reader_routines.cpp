@@ -159,6 +159,38 @@ std::string decode_x_escapes(std::string_view text) {
     return out;
 }
 
+std::string encode_x_escapes(std::string_view text) {
+    const auto looks_escaped = [&](std::size_t at) {
+        if (at + 7 > text.size() || text[at + 1] != 'x' || text[at + 6] != '_') return false;
+        for (std::size_t k = 2; k < 6; ++k)
+            if (hex_digit(text[at + k]) < 0) return false;
+        return true;
+    };
+    const auto append_escape = [](std::string& out, std::uint32_t code) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += "_x";
+        for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 0xF]);
+        out.push_back('_');
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n') {
+            append_escape(out, c);
+        } else if (c == '_' && looks_escaped(i)) {
+            append_escape(out, '_');
+        } else if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                   (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+            append_escape(out, 0xFFFE + (static_cast<unsigned char>(text[i + 2]) - 0xBE));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
 std::vector<float> parse_number_list(std::string_view text, char separator) {
     std::vector<float> numbers;
     std::size_t start = 0;

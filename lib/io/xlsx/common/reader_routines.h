@@ -43,8 +43,12 @@ struct AnchorMarker {
 };
 AnchorMarker read_anchor_marker(const XmlNode& node);
 
-// Decodes _xHHHH_ escapes naming valid scalar values.
+// Decodes _xHHHH_ escapes (exactly four hex digits) naming valid scalar values.
 std::string decode_x_escapes(std::string_view text);
+// The inverse for string texts a writer stores: control characters other than
+// TAB and LF, CR included, and U+FFFE/U+FFFF become _xHHHH_ (XML cannot carry
+// them as they are), and the underscore of a literal _xHHHH_ becomes _x005F_.
+std::string encode_x_escapes(std::string_view text);
 
 // Numbers of a separated list; pieces that are no number are skipped.
 std::vector<float> parse_number_list(std::string_view text, char separator);

@@ -80,16 +80,16 @@ CheckboxComplements parse_feature_property_bags(std::string_view text) {
     return set;
 }
 
-CheckboxComplements read_feature_property_bags(const ZipArchive& archive,
-                                               const std::map<std::string, Relationship>& workbook_relationships) {
+Result<CheckboxComplements> read_feature_property_bags(const ZipArchive& archive,
+                                                       const std::map<std::string, Relationship>& workbook_relationships) {
     std::string part = "xl/featurePropertyBag/featurePropertyBag.xml";
     for (const auto& [id, rel] : workbook_relationships)
         if (rel.type.ends_with(kBagRelType)) {
             part = resolve_part_target("xl", rel.target);
             break;
         }
-    auto text = zip_read_text(archive, part);
-    if (!text) return {};
+    const auto text = ZORV_TRY(zip_read_optional_text(archive, part));
+    if (!text) return CheckboxComplements{};
     return parse_feature_property_bags(*text);
 }
 

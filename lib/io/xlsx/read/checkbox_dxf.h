@@ -24,8 +24,9 @@ struct DxfFormat {
     std::uint8_t bold = 2, italic = 2, underline = 2, strike = 2;  // 0 false, 1 true, 2 not set
 };
 
-CheckboxComplements read_feature_property_bags(const ZipArchive& archive,
-                                               const std::map<std::string, Relationship>& workbook_relationships);
+// Absent part: none; a part that cannot be read is an error.
+Result<CheckboxComplements> read_feature_property_bags(const ZipArchive& archive,
+                                                       const std::map<std::string, Relationship>& workbook_relationships);
 // The evaluation of a bag part's text.
 CheckboxComplements parse_feature_property_bags(std::string_view text);
 

@@ -43,15 +43,15 @@ std::vector<std::string> external_reference_ids(std::string_view workbook_text) 
     return ids;
 }
 
-XlsxExternalLink read_external_link(const ZipArchive& archive, const std::map<std::string, std::string>& rel_targets,
-                                    std::string_view id) {
+Result<XlsxExternalLink> read_external_link(const ZipArchive& archive,
+                                            const std::map<std::string, std::string>& rel_targets, std::string_view id) {
     XlsxExternalLink link;
     auto target = rel_targets.find(std::string(id));
     if (target == rel_targets.end()) return link;
     const std::string part = resolve_part_target("xl", target->second);
     std::map<std::string, std::string> part_rels;
-    if (auto rels = zip_read_text(archive, rels_part_name(part))) part_rels = parse_rels_targets(*rels);
-    auto text = zip_read_text(archive, part);
+    if (auto rels = ZORV_TRY(zip_read_optional_text(archive, rels_part_name(part)))) part_rels = parse_rels_targets(*rels);
+    const auto text = ZORV_TRY(zip_read_optional_text(archive, part));
     if (!text) return link;
     std::string_view body = *text;
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);

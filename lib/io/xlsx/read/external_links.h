@@ -31,7 +31,8 @@ struct XlsxExternalLink {
 // The relationship ids of the externalReference elements, in document order.
 std::vector<std::string> external_reference_ids(std::string_view workbook_text);
 
-XlsxExternalLink read_external_link(const ZipArchive& archive, const std::map<std::string, std::string>& rel_targets,
-                                    std::string_view id);
+// An absent part gives an empty link; a part that cannot be read is an error.
+Result<XlsxExternalLink> read_external_link(const ZipArchive& archive,
+                                            const std::map<std::string, std::string>& rel_targets, std::string_view id);
 
 }  // namespace zorv::io

@@ -224,6 +224,9 @@ SheetReadResult read_pieces(const Feeder& feed, sheet::Sheet& sheet, std::uint32
         Status fed = feed(splitter);
         if (!fed && !splitter.any_piece_sent()) return {std::move(state), true, fed.message()};
         splitter.finish();
+        // A stream that fails part way (damage, checksum) is still an error:
+        // the rows after the damage are lost, so the part was not read.
+        if (!fed) return {std::move(state), true, fed.message()};
         result.text = splitter.frame_text();
         return result;
     }
@@ -239,6 +242,7 @@ SheetReadResult read_pieces(const Feeder& feed, sheet::Sheet& sheet, std::uint32
         return next.has_value();
     };
     std::string frame;
+    Status fed;
     {
         PieceThreads group{work, {}};
         for (std::uint32_t i = 0; i < threads; ++i) {
@@ -259,13 +263,14 @@ SheetReadResult read_pieces(const Feeder& feed, sheet::Sheet& sheet, std::uint32
             while (merge_next(false)) {
             }
         });
-        Status fed = feed(splitter);
+        fed = feed(splitter);
         if (!fed && !splitter.any_piece_sent()) return {std::move(state), true, fed.message()};
         splitter.finish();
         work.close();
         while (orderer.next < orderer.sent) merge_next(true);
         frame = splitter.frame_text();
     }
+    if (!fed) return {std::move(state), true, fed.message()};
     result.text = std::move(frame);
     return result;
 }

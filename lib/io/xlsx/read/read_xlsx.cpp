@@ -32,20 +32,22 @@ namespace zorv::io {
 
 namespace {
 
-sheet::Theme read_theme(const ZipArchive& archive, const std::map<std::string, std::string>& rel_targets) {
+// Optional parts below may be absent; one that is present but cannot be read
+// (damaged, failing its checksum) fails the open rather than reading as empty.
+Result<sheet::Theme> read_theme(const ZipArchive& archive, const std::map<std::string, std::string>& rel_targets) {
     std::string part = "xl/theme/theme1.xml";
     for (const auto& [id, target] : rel_targets)
         if (target.find("theme/") != std::string::npos) {
             part = resolve_part_target("xl", target);
             break;
         }
-    if (auto text = zip_read_text(archive, part))
+    if (auto text = ZORV_TRY(zip_read_optional_text(archive, part)))
         if (auto theme = parse_theme_xml(*text)) return *theme;
     return sheet::theme_preset(0);
 }
 
-std::map<std::string, Relationship> workbook_relationships(const ZipArchive& archive) {
-    auto text = zip_read_text(archive, "xl/_rels/workbook.xml.rels");
+Result<std::map<std::string, Relationship>> workbook_relationships(const ZipArchive& archive) {
+    auto text = ZORV_TRY(zip_read_optional_text(archive, "xl/_rels/workbook.xml.rels"));
     return text ? parse_relationships(*text) : std::map<std::string, Relationship>{};
 }
 
@@ -208,16 +210,18 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     sheet::Workbook workbook = sheet::workbook_new();
 
     std::map<std::string, std::string> rel_targets;
-    if (auto rels = zip_read_text(archive, "xl/_rels/workbook.xml.rels")) rel_targets = parse_rels_targets(*rels);
+    if (auto rels = ZORV_TRY(zip_read_optional_text(archive, "xl/_rels/workbook.xml.rels")))
+        rel_targets = parse_rels_targets(*rels);
 
-    const sheet::Theme theme = read_theme(archive, rel_targets);
-    const CheckboxComplements checkboxes = read_feature_property_bags(archive, workbook_relationships(archive));
+    const sheet::Theme theme = ZORV_TRY(read_theme(archive, rel_targets));
+    const auto relationships = ZORV_TRY(workbook_relationships(archive));
+    const CheckboxComplements checkboxes = ZORV_TRY(read_feature_property_bags(archive, relationships));
 
     XlsxStyleMap style_map;
     // Differential formats and persons serve the sheet pass (conditional
     // formats, tables, threaded comments), which the model does not hold yet.
     [[maybe_unused]] std::vector<DxfFormat> dxfs;
-    if (auto styles = zip_read_text(archive, "xl/styles.xml")) {
+    if (auto styles = ZORV_TRY(zip_read_optional_text(archive, "xl/styles.xml"))) {
         style_map = read_xlsx_styles(*styles, workbook, theme, checkboxes);
         dxfs = read_dxf_formats(*styles);
     } else {
@@ -225,14 +229,14 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
         workbook.theme = theme;
     }
 
-    const SharedStringTable shared_strings = read_shared_strings(archive, workbook.theme);
-    [[maybe_unused]] const PersonMap persons = read_persons(archive, workbook_relationships(archive));
+    const SharedStringTable shared_strings = ZORV_TRY(read_shared_strings(archive, workbook.theme));
+    [[maybe_unused]] const PersonMap persons = ZORV_TRY(read_persons(archive, relationships));
 
     const std::string workbook_text = ZORV_TRY(zip_read_text(archive, "xl/workbook.xml"));
     WorkbookPartRead part = ZORV_TRY(read_workbook_part(workbook_text, rel_targets, workbook));
     workbook.links.clear();
     for (const std::string& id : external_reference_ids(workbook_text)) {
-        XlsxExternalLink link = read_external_link(archive, rel_targets, id);
+        XlsxExternalLink link = ZORV_TRY(read_external_link(archive, rel_targets, id));
         workbook.links.push_back(sheet::ExternalLink{std::move(link.book_path), std::move(link.sheet_names)});
     }
 
@@ -244,8 +248,13 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     context.theme_colors = theme_color_array(workbook.theme);
     context.style_map = &style_map;
     context.shared_strings = &shared_strings;
+    context.date1904 = workbook.calc_options.date1904 != 0;
     std::vector<SheetReadResult> results = read_worksheets(archive, part.sheets, workbook, context);
 
+    // A worksheet part that is present but cannot be read (damaged, failing its
+    // checksum) fails the open: its cells would otherwise read as blank.
+    for (std::size_t i = 0; i < results.size(); ++i)
+        if (results[i].is_error && zip_find_entry(archive, part.sheets[i].part)) return make_error(results[i].text);
     for (std::size_t i = 0; i < results.size(); ++i)
         if (!results[i].is_error) {
             apply_array_ranges(workbook, static_cast<std::uint32_t>(i), results[i].state);

@@ -57,7 +57,7 @@ RichTextRead read_rich_text_runs(XmlReader& reader, const std::array<std::uint32
         if (auto* start = std::get_if<XmlStart>(&event)) {
             const std::string_view name = xml_local_name(start->name);
             if (name == "t" && !phonetic) {
-                std::string text = xml_read_text(reader);
+                std::string text = decode_x_escapes(xml_read_text(reader));
                 sheet::RichRun run = current.value_or(sheet::RichRun{});
                 run.len = text.size();
                 runs.push_back(std::move(run));

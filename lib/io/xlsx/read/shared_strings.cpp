@@ -42,19 +42,19 @@ SharedStringTable parse_shared_strings(std::string_view text, const sheet::Theme
     return table;
 }
 
-SharedStringTable read_shared_strings(const ZipArchive& archive, const sheet::Theme& theme) {
-    auto text = zip_read_text(archive, "xl/sharedStrings.xml");
-    if (!text) return {};
+Result<SharedStringTable> read_shared_strings(const ZipArchive& archive, const sheet::Theme& theme) {
+    const auto text = ZORV_TRY(zip_read_optional_text(archive, "xl/sharedStrings.xml"));
+    if (!text) return SharedStringTable{};
     return parse_shared_strings(*text, theme);
 }
 
-PersonMap read_persons(const ZipArchive& archive, const std::map<std::string, Relationship>& workbook_relationships) {
+Result<PersonMap> read_persons(const ZipArchive& archive, const std::map<std::string, Relationship>& workbook_relationships) {
     PersonMap persons;
     const Relationship* found = nullptr;
     for (const auto& [id, rel] : workbook_relationships)
         if (rel.type.ends_with(kPersonRelType)) { found = &rel; break; }
     if (!found) return persons;
-    auto text = zip_read_text(archive, resolve_part_target("xl", found->target));
+    const auto text = ZORV_TRY(zip_read_optional_text(archive, resolve_part_target("xl", found->target)));
     if (!text) return persons;
     XmlReader reader{skip_bom(*text)};
     while (true) {

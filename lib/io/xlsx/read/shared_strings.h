@@ -24,10 +24,11 @@ struct SharedStringTable {
 // Person id with ASCII letters upper-cased -> display name (at most 255 characters).
 using PersonMap = std::map<std::string, std::string>;
 
-SharedStringTable read_shared_strings(const ZipArchive& archive, const sheet::Theme& theme);
+// Absent part: an empty table; a part that cannot be read is an error.
+Result<SharedStringTable> read_shared_strings(const ZipArchive& archive, const sheet::Theme& theme);
 // The table from the text of a shared-strings part (byte-order mark allowed).
 SharedStringTable parse_shared_strings(std::string_view text, const sheet::Theme& theme);
 
-PersonMap read_persons(const ZipArchive& archive, const std::map<std::string, Relationship>& workbook_relationships);
+Result<PersonMap> read_persons(const ZipArchive& archive, const std::map<std::string, Relationship>& workbook_relationships);
 
 }  // namespace zorv::io

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "io/xlsx/common/reader_routines.h"
+#include "io/xlsx/date_serials.h"
 #include "io/xlsx/read/rich_text_read.h"
 #include "sheet/addr/addr.h"
 #include "sheet/formula/formula.h"
@@ -58,7 +59,7 @@ CellAttrs scan_cell_attrs(std::string_view attrs) {
     return out;
 }
 
-// Entity-decoded attribute value; the view itself when it holds no "&".
+// Entity-decoded attribute value; the view itself when it holds no "&" or CR.
 std::string_view decoded(const WantedAttr& attr, XmlText& store) {
     store = xml_unescape(attr.raw);
     return store.str();
@@ -91,7 +92,7 @@ std::string_view element_text(XmlReader& reader, std::string& buffer) {
         if (gt != std::string_view::npos) {
             const std::string_view raw = source.substr(reader.position, lt - reader.position);
             reader.position = gt + 1;
-            if (raw.find('&') == std::string_view::npos) return raw;
+            if (raw.find_first_of("&\r") == std::string_view::npos) return raw;
             buffer = xml_unescape(raw).to_string();
             return buffer;
         }
@@ -421,8 +422,34 @@ void store_cell(sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col, sheet
 
 }  // namespace
 
+namespace {
+
+// Hours, then optional minutes and seconds, as a fraction of a day; trailing
+// "Z" marks are ignored. Nothing when the hours are no number.
+std::optional<double> day_fraction_of_time(std::string_view time) {
+    while (!time.empty() && time.back() == 'Z') time.remove_suffix(1);
+    double parts[3] = {};
+    std::size_t from = 0;
+    for (int i = 0; i < 3 && from <= time.size(); ++i) {
+        const std::size_t colon = time.find(':', from);
+        const std::string_view piece = time.substr(from, colon == std::string_view::npos ? time.npos : colon - from);
+        auto value = parse_decimal(piece);
+        if (i == 0 && !value) return std::nullopt;
+        parts[i] = value.value_or(0);
+        if (colon == std::string_view::npos) break;
+        from = colon + 1;
+    }
+    return (parts[0] * 3600 + parts[1] * 60 + parts[2]) / 86400;
+}
+
+}  // namespace
+
 std::optional<double> parse_xlsx_date_cell(std::string_view text) {
     text = trim_ws(text);
+    // A time alone ("10:10:10", "T10:10:10") is the fraction of a day, as
+    // writers store a time-only cell.
+    if (text.find('-') == std::string_view::npos && text.find(':') != std::string_view::npos)
+        return day_fraction_of_time(text.starts_with('T') ? text.substr(1) : text);
     const std::size_t t_at = text.find('T');
     const std::string_view date = text.substr(0, t_at);
     std::int64_t fields[3] = {};
@@ -438,20 +465,9 @@ std::optional<double> parse_xlsx_date_cell(std::string_view text) {
     }
     double serial = sheet::date_to_serial(fields[0], fields[1], fields[2]);
     if (t_at != std::string_view::npos) {
-        std::string_view time = text.substr(t_at + 1);
-        while (!time.empty() && time.back() == 'Z') time.remove_suffix(1);
-        double parts[3] = {};
-        std::size_t from = 0;
-        for (int i = 0; i < 3 && from <= time.size(); ++i) {
-            const std::size_t colon = time.find(':', from);
-            const std::string_view piece = time.substr(from, colon == std::string_view::npos ? time.npos : colon - from);
-            auto value = parse_decimal(piece);
-            if (i == 0 && !value) return std::nullopt;
-            parts[i] = value.value_or(0);
-            if (colon == std::string_view::npos) break;
-            from = colon + 1;
-        }
-        serial += (parts[0] * 3600 + parts[1] * 60 + parts[2]) / 86400;
+        const auto fraction = day_fraction_of_time(text.substr(t_at + 1));
+        if (!fraction) return std::nullopt;
+        serial += *fraction;
     }
     return serial;
 }
@@ -506,7 +522,7 @@ void read_cell(XmlReader& reader, std::string_view attrs, WorksheetParseState& s
                 bool plain = false;
                 XmlEvent first = xml_next_event(reader);
                 if (auto* t = std::get_if<XmlStart>(&first); t && xml_local_name(t->name) == "t") {
-                    std::string text = xml_read_text(reader);
+                    std::string text = decode_x_escapes(xml_read_text(reader));
                     XmlEvent after = xml_next_event(reader);
                     if (auto* end = std::get_if<XmlEnd>(&after); end && xml_local_name(end->name) == "is") {
                         inline_text = std::move(text);
@@ -551,7 +567,15 @@ void read_cell(XmlReader& reader, std::string_view attrs, WorksheetParseState& s
         value = sheet::Value::boolean(t == "1" || t == "true");
     } else if (type == "d") {
         if (value_text)
-            if (auto serial = parse_xlsx_date_cell(*value_text)) value = sheet::Value::number(*serial);
+            if (auto serial = parse_xlsx_date_cell(*value_text)) {
+                // An ISO date names a day, not a serial: in a 1904 workbook it is
+                // held as that system's serial, like every other number of the
+                // file, so the workbook-wide date shift treats it alike. A time
+                // alone is the same in both systems.
+                if (context.date1904 && trim_ws(*value_text).find('-') != std::string_view::npos)
+                    *serial -= k1904ShiftDays;
+                value = sheet::Value::number(*serial);
+            }
     } else if (type == "e") {
         auto code = value_text ? sheet::error_code_from_text(*value_text) : std::nullopt;
         value = sheet::Value::error(code.value_or(sheet::CellError::Na));

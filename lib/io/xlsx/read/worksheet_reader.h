@@ -71,6 +71,8 @@ struct WorksheetContext {
     const SharedStringTable* shared_strings = nullptr;
     // In-cell rich values by value-metadata index - 1 (none read yet: empty).
     const std::vector<std::shared_ptr<const sheet::CellPicture>>* rich_values = nullptr;
+    // The workbook counts dates from 1904: a "d" cell's date is stored in that system.
+    bool date1904 = false;
 };
 
 // Parses `text` into sheet and state; gives state.position_dependent.

@@ -2,6 +2,7 @@
 // a text first by the identity of its shared buffer, then by its bytes.
 #include "io/xlsx/write/shared_strings_write.h"
 
+#include "io/xlsx/common/reader_routines.h"
 #include "io/xml/xml_escape.h"
 
 namespace zorv::io {
@@ -69,7 +70,7 @@ std::string shared_strings_xml(const SharedStringsTable& table) {
     out += "\">";
     for (const auto& text : table.strings) {
         out += text_needs_space_preserve(*text) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-        out += xml_escape(*text).str();
+        out += xml_escape(encode_x_escapes(*text)).str();
         out += "</t></si>";
     }
     out += "</sst>";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/text/value_parsers.h"
+#include "io/xlsx/common/reader_routines.h"
 #include "io/xlsx/write/cell_values_write.h"
 #include "io/xlsx/write/protection_write.h"
 #include "io/xlsx/write/sheet_settings_write.h"
@@ -198,7 +199,7 @@ void write_inline_rich_text(std::string& out, const sheet::Workbook& workbook, c
             out += "\"/></rPr>";
         }
         out += text_needs_space_preserve(run_text) ? "<t xml:space=\"preserve\">" : "<t>";
-        out += xml_escape(run_text).str();
+        out += xml_escape(encode_x_escapes(run_text)).str();
         out += "</t></r>";
     }
     out += "</is></c>";
