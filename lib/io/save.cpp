@@ -148,9 +148,8 @@ Status save_workbook_file(const sheet::Workbook& workbook, const fs::path& path,
     if (format_keeps_whole_workbook(format))
         if (auto refusal = skipped_content_refusal(workbook)) return make_error(*refusal);
     if (format != FileFormat::Xlsx) return make_error(save_unsupported_text(format));
-    // The workbook model carries no macro project, so only the name can ask
-    // for a macro-enabled package.
-    OoxmlSaveFlags flags = ooxml_save_flags(path, false);
+    // An extension that names no workbook kind keeps a macro project.
+    OoxmlSaveFlags flags = ooxml_save_flags(path, workbook.kept.macro_project != nullptr);
     Bytes bytes = ZORV_TRY(write_xlsx(workbook, flags.macro_enabled, flags.template_file));
     return write_with_password(path, std::move(bytes), format, password);
 }

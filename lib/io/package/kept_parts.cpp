@@ -18,9 +18,10 @@ bool written_by_system(std::string_view name) {
         "_rels/.rels",       "[content_types].xml", "docprops/app.xml",    "docprops/core.xml",
         "docprops/custom.xml", "xl/workbook.xml",   "xl/styles.xml",       "xl/sharedstrings.xml",
         "word/document.xml", "word/styles.xml",     "word/settings.xml",   "word/numbering.xml",
-        "word/fonttable.xml"};
+        "word/fonttable.xml", "xl/metadata.xml"};
     static constexpr std::string_view kPrefixes[] = {"word/_rels/document", "xl/_rels/workbook", "xl/worksheets/",
-                                                     "word/theme/",         "xl/theme/",         "customui/"};
+                                                     "word/theme/",         "xl/theme/",         "customui/",
+                                                     "xl/featurepropertybag/"};
     for (std::string_view exact : kExact)
         if (lower == exact) return true;
     for (std::string_view prefix : kPrefixes)
@@ -36,7 +37,8 @@ bool is_kept(const KeptParts& parts, std::string_view name) {
 
 // Depth-first in document order with an explicit stack, so a long chain of
 // relationships in a hostile package cannot exhaust the call stack.
-bool keep_walk(const ZipArchive& archive, const ContentTypes& types, std::string_view first, KeptParts& parts) {
+bool keep_walk(const ZipArchive& archive, const ContentTypes& types, std::string_view first, KeptParts& parts,
+               std::string* damaged) {
     std::unordered_set<std::string> kept_names;
     for (const KeptPart& part : parts) kept_names.insert(part.name);
     const auto add = [&](KeptPart part) {
@@ -62,11 +64,19 @@ bool keep_walk(const ZipArchive& archive, const ContentTypes& types, std::string
             auto data = zip_read_entry(archive, stored);
             if (!data.ok()) {
                 result = false;
+                if (damaged) {
+                    *damaged = data.error().message;
+                    return false;
+                }
             } else {
                 add(KeptPart{stored, content_type_for_part(types, requested),
                              std::make_shared<const Bytes>(std::move(data).value())});
                 const std::string rels_name = rels_part_name(stored);
                 auto rels = zip_read_entry(archive, rels_name);
+                if (!rels.ok() && damaged && zip_find_entry(archive, rels_name)) {
+                    *damaged = rels.error().message;
+                    return false;
+                }
                 if (rels.ok()) {
                     add(KeptPart{rels_name, "", std::make_shared<const Bytes>(std::move(rels).value())});
                     const std::vector<Relationship> targets = read_part_rels(archive, requested);
@@ -87,8 +97,9 @@ void kept_parts_add(KeptParts& parts, KeptPart part) {
     parts.push_back(std::move(part));
 }
 
-bool keep_part(const ZipArchive& archive, const ContentTypes& types, std::string_view part_name, KeptParts& parts) {
-    return keep_walk(archive, types, part_name, parts);
+bool keep_part(const ZipArchive& archive, const ContentTypes& types, std::string_view part_name, KeptParts& parts,
+               std::string* damaged) {
+    return keep_walk(archive, types, part_name, parts, damaged);
 }
 
 bool kept_parts_mark(KeptPartTracker& tracker, std::string_view name) {

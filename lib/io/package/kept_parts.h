@@ -27,8 +27,12 @@ void kept_parts_add(KeptParts& parts, KeptPart part);
 
 // Keeps a part and, through its relationships, everything it refers to. True when
 // the part is now or already kept; false for parts the system writes itself or
-// that cannot be found or read.
-bool keep_part(const ZipArchive& archive, const ContentTypes& types, std::string_view part_name, KeptParts& parts);
+// that cannot be found or read. When `damaged` is given, a part (or its
+// relationships part) that the package holds but that cannot be read stops
+// the walk and its read error is put there: such a part must not be taken for
+// a missing one.
+bool keep_part(const ZipArchive& archive, const ContentTypes& types, std::string_view part_name, KeptParts& parts,
+               std::string* damaged = nullptr);
 
 // Used while writing a package: which kept parts are still referred to.
 struct KeptPartTracker {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,22 @@ struct KeptRelationship {
     bool operator==(const KeptRelationship&) const = default;
 };
 
+// What a part kept with the macro project or a ribbon customisation belongs to.
+enum class MacroPartKind : uint8_t {
+    MacroProjectPart = 0,  // related to the macro project (its signature)
+    Ribbon = 1,            // a ribbon customisation part of the package root
+    RibbonPart = 2,        // reached from a ribbon part (its pictures)
+};
+
 // One part kept byte for byte.
 struct KeptPackagePart {
     std::string name;          // part name, no leading "/"
     std::string content_type;  // empty for a relationships part
     std::shared_ptr<const std::vector<uint8_t>> bytes;
+    // Parts that travel with the macro project or a ribbon customisation: the
+    // type of the relationship that reached them and what they belong to.
+    std::string rel_type;
+    MacroPartKind kind = MacroPartKind::MacroProjectPart;
 };
 
 // An element of the workbook part kept as XML text ("pivotCache", "ext").
@@ -39,6 +51,14 @@ struct KeptPackage {
     std::vector<KeptRelationship> package_relationships;
     std::vector<KeptRelationship> workbook_relationships;
     std::vector<KeptWorkbookElement> workbook_elements;
+    // The macro project (absent when the package had none), whether it is
+    // signed, and the parts that go with it and with ribbon customisations.
+    std::shared_ptr<const std::vector<uint8_t>> macro_project;
+    bool macro_signed = false;
+    std::vector<KeptPackagePart> macro_parts;
+    // The workbook's code name, by which the macro project's workbook module
+    // is tied to it; absent when the file gave none.
+    std::optional<std::string> code_name;
 };
 
 // Kinds of content a reader met but did not read into the model, in words

@@ -15,7 +15,9 @@
 #include "io/xlsx/common/number_formats.h"
 #include "io/xlsx/date_serials.h"
 #include "io/xlsx/read/checkbox_dxf.h"
+#include "io/xlsx/read/doc_props_read.h"
 #include "io/xlsx/read/external_links.h"
+#include "io/xlsx/read/kept_read.h"
 #include "io/xlsx/read/parallel_read.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/read/sheet_feature_scan.h"
@@ -263,7 +265,12 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     record_skipped_content(archive, part.sheets, results, part, workbook_text, workbook);
     install_defined_names(workbook, part.names);
     if (workbook.calc_options.date1904) shift_date_serials(workbook, k1904ShiftDays);
+    workbook.properties = ZORV_TRY(read_ooxml_properties(archive));
     workbook.properties.flag = part.read_only_recommended;
+    std::vector<std::string> sheet_parts;
+    for (const XlsxSheetEntry& entry : part.sheets) sheet_parts.push_back(entry.part);
+    ZORV_TRY_STATUS(read_workbook_extras(archive, workbook_text, sheet_parts, workbook));
+    workbook.kept.code_name = part.code_name;
     sheet::workbook_recalc(workbook);
     workbook.modified = false;
     return workbook;

@@ -57,6 +57,7 @@ std::string content_types_xml(const PackageManifest& manifest) {
     out += "<Override PartName=\"/xl/workbook.xml\" ContentType=\"";
     out += workbook_content_type(manifest.macro_enabled, manifest.template_file);
     out += "\"/>";
+    out += manifest.macro_overrides;
     for (std::uint32_t k = 1; k <= manifest.sheet_count; ++k) {
         out += "<Override PartName=\"/xl/worksheets/sheet";
         out += std::to_string(k);

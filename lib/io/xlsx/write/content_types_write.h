@@ -17,6 +17,7 @@ struct PackageManifest {
     bool metadata_part = false;
     bool feature_property_bag = false;  // some cell style shows a check box
     // Extra texts from other sections, already escaped; appended where they belong.
+    std::string macro_overrides;  // right after the main part's
     std::string extra_overrides;
     std::string extra_workbook_rels;
     std::string extra_package_rels;

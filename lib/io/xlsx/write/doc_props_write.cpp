@@ -69,6 +69,15 @@ std::string core_properties_xml(const sheet::Workbook& workbook) {
     element(out, "cp:keywords", texts[kKeywords]);
     element(out, "dc:description", texts[kDescription]);
     element(out, "cp:category", texts[kCategory]);
+    // Further core properties of an opened file go back as they were read.
+    static constexpr std::string_view kKeptCore[] = {"cp:lastModifiedBy", "cp:revision", "cp:lastPrinted",
+                                                     "cp:contentStatus",  "cp:version",  "dc:identifier",
+                                                     "dc:language"};
+    for (std::string_view name : kKeptCore) {
+        for (const auto& extra : workbook.properties.extra) {
+            if (extra.name == name) element(out, name, extra.value);
+        }
+    }
     const std::string now = utc_now_w3c();
     const std::string& created = looks_like_w3c_date(texts[kCreated]) ? texts[kCreated] : now;
     out += "<dcterms:created xsi:type=\"dcterms:W3CDTF\">";

@@ -7,6 +7,7 @@
 #include "io/xlsx/styles_write.h"
 #include "io/xlsx/write/content_types_write.h"
 #include "io/xlsx/write/doc_props_write.h"
+#include "io/xlsx/write/kept_write.h"
 #include "io/xlsx/write/shared_strings_write.h"
 #include "io/xlsx/write/theme_write.h"
 #include "io/xlsx/write/workbook_part_write.h"
@@ -46,9 +47,25 @@ bool styles_use_checkbox(const sheet::Workbook& workbook) {
     return false;
 }
 
+std::string sheet_relationships_xml(std::string_view relationships) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    out += relationships;
+    out += "</Relationships>";
+    return out;
+}
+
 }  // namespace
 
 Result<Bytes> write_xlsx_parts(const sheet::Workbook& workbook, bool macro_enabled, bool template_file) {
+    // A package without macros cannot hold the macro project; dropping it
+    // quietly would lose the user's code.
+    if (workbook.kept.macro_project && !macro_enabled) {
+        return make_error(
+            "saving would drop the macro project (only a macro-enabled file such as .xlsm can hold it); "
+            "nothing was written");
+    }
     SharedStringsTable strings;
     std::vector<std::string> sheet_xml;
     sheet_xml.reserve(workbook.sheets.size());
@@ -71,12 +88,20 @@ Result<Bytes> write_xlsx_parts(const sheet::Workbook& workbook, bool macro_enabl
     manifest.custom_properties = custom.has_value();
 
     ZipWriter zip;
+    const KeptWriteTexts kept = write_kept_package(zip, workbook);
+    const MacroWriteTexts macros = write_macro_parts(zip, workbook.kept, macro_enabled, kept.written);
+    manifest.macro_overrides = macros.overrides;
+    manifest.extra_overrides += kept.overrides;
+    manifest.extra_workbook_rels += kept.workbook_rels;
+    manifest.extra_workbook_rels += macros.workbook_rels;
+    manifest.extra_package_rels += kept.package_rels;
+    manifest.extra_package_rels += macros.package_rels;
     zip_add_entry(zip, "[Content_Types].xml", content_types_xml(manifest), true);
     zip_add_entry(zip, "_rels/.rels", package_rels_xml(manifest), true);
     zip_add_entry(zip, "docProps/core.xml", core_properties_xml(workbook), true);
     zip_add_entry(zip, "docProps/app.xml", app_properties_xml(workbook), true);
     if (custom) zip_add_entry(zip, "docProps/custom.xml", *custom, true);
-    zip_add_entry(zip, "xl/workbook.xml", workbook_part_xml(workbook), true);
+    zip_add_entry(zip, "xl/workbook.xml", workbook_part_xml(workbook, kept.workbook_elements), true);
     if (metadata) zip_add_entry(zip, "xl/metadata.xml", kMetadataXml, true);
     if (manifest.feature_property_bag) {
         zip_add_entry(zip, "xl/featurePropertyBag/featurePropertyBag.xml", kFeaturePropertyBagXml, true);
@@ -88,6 +113,10 @@ Result<Bytes> write_xlsx_parts(const sheet::Workbook& workbook, bool macro_enabl
     for (std::size_t i = 0; i < sheet_xml.size(); ++i) {
         zip_add_entry(zip, "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", sheet_xml[i], true);
         std::string().swap(sheet_xml[i]);  // keep one copy of each part at a time
+        if (!kept.sheet_rels[i].empty()) {
+            zip_add_entry(zip, "xl/worksheets/_rels/sheet" + std::to_string(i + 1) + ".xml.rels",
+                          sheet_relationships_xml(kept.sheet_rels[i]), true);
+        }
     }
     return zip_finish(std::move(zip));
 }

@@ -78,7 +78,8 @@ bool pane_exists(const std::string& pane, bool rows_split, bool cols_split) {
 
 }  // namespace
 
-void write_page_setup_group(std::string& out, const sheet::PageSetup& setup) {
+void write_page_setup_group(std::string& out, const sheet::PageSetup& setup,
+                            const std::optional<std::string>& printer_settings_id) {
     if (setup.print_options) {
         const auto& options = *setup.print_options;
         out += "<printOptions";
@@ -121,7 +122,7 @@ void write_page_setup_group(std::string& out, const sheet::PageSetup& setup) {
         attr_if(out, "horizontalDpi", page.horizontal_dpi);
         attr_if(out, "verticalDpi", page.vertical_dpi);
         attr_if(out, "copies", page.copies);
-        // The printer settings part is not written yet, so its id is not either.
+        if (printer_settings_id) attr(out, "r:id", *printer_settings_id);
         out += "/>";
     }
     if (setup.header_footer) {

@@ -3,6 +3,7 @@
 // outline and page flags of the sheet properties.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "sheet/column/sheet.h"
@@ -11,7 +12,10 @@ namespace zorv::io {
 
 // printOptions, pageMargins, pageSetup, headerFooter, rowBreaks and colBreaks,
 // in that order, each only when the sheet has it.
-void write_page_setup_group(std::string& out, const sheet::PageSetup& setup);
+// `printer_settings_id` is the id under which the sheet's relationships part
+// now reaches the kept printer settings, when they are written.
+void write_page_setup_group(std::string& out, const sheet::PageSetup& setup,
+                            const std::optional<std::string>& printer_settings_id = std::nullopt);
 
 // The sheetView attributes beyond workbookViewId and tabSelected (leading space
 // included), empty for default settings.

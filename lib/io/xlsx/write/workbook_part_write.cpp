@@ -129,13 +129,22 @@ std::string defined_names_text(const sheet::Workbook& workbook) {
 
 }  // namespace
 
-std::string workbook_part_xml(const sheet::Workbook& workbook) {
+std::string workbook_part_xml(const sheet::Workbook& workbook, std::string_view kept_elements) {
     const auto& calc = workbook.calc_options;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     out +=
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
-    if (calc.date1904) out += "<workbookPr date1904=\"1\"/>";
+    if (calc.date1904 || workbook.kept.code_name) {
+        out += "<workbookPr";
+        if (calc.date1904) out += " date1904=\"1\"";
+        if (workbook.kept.code_name) {
+            out += " codeName=\"";
+            out += xml_escape(*workbook.kept.code_name).str();
+            out += "\"";
+        }
+        out += "/>";
+    }
     write_workbook_protection(out, workbook);
     out += "<bookViews><workbookView/></bookViews><sheets>";
     for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
@@ -158,7 +167,9 @@ std::string workbook_part_xml(const sheet::Workbook& workbook) {
     }
     if (calc.r1c1) out += " refMode=\"R1C1\"";
     if (calc.precision_as_displayed) out += " fullPrecision=\"0\"";
-    out += "/></workbook>";
+    out += "/>";
+    out += kept_elements;
+    out += "</workbook>";
     return out;
 }
 

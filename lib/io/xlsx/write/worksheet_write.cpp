@@ -15,6 +15,7 @@
 #include "io/xlsx/common/reader_routines.h"
 #include "io/xlsx/write/cell_values_write.h"
 #include "io/xlsx/write/protection_write.h"
+#include "io/xlsx/write/kept_write.h"
 #include "io/xlsx/write/sheet_settings_write.h"
 #include "io/xml/xml_escape.h"
 #include "sheet/formula/formula.h"
@@ -438,7 +439,10 @@ WorksheetPart write_xlsx_worksheet_part(const sheet::Workbook& workbook, std::ui
     if (sheet.auto_filter) out += "<autoFilter ref=\"" + sheet::range_ref_a1(sheet.auto_filter->range) + "\"/>";
     write_merge_cells(out, sheet);
     out += fragments.hyperlinks_xml;
-    write_page_setup_group(out, sheet.page_setup);
+    std::optional<std::string> printer_settings_id;
+    if (sheet.page_setup.page && !sheet.page_setup.page->printer_settings_id.empty())
+        printer_settings_id = kept_sheet_relationship_new_id(sheet, sheet.page_setup.page->printer_settings_id);
+    write_page_setup_group(out, sheet.page_setup, printer_settings_id);
     out += fragments.drawing_xml;
     out += fragments.legacy_drawing_xml;
     out += fragments.ole_objects_xml;
