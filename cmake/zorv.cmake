@@ -17,6 +17,9 @@ endfunction()
 # its own executable zorv_NAME_<x>_test, registered with ctest test by test.
 # Support files shared by several tests go in tests/support/*.cpp.
 function(zorv_tests name)
+  if(ZORV_FUZZ)
+    return()  # the fuzz build holds only the libraries and fuzz/
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
   foreach(src ${tests})

@@ -4,6 +4,7 @@
 #include "io/odf_crypto/odf_decrypt.h"
 
 #include <map>
+#include <set>
 
 #include "io/crypto/base64.h"
 #include "io/odf_crypto/odf_entry_decrypt.h"
@@ -78,6 +79,27 @@ DecryptResult<std::vector<OdfEncryptionData>> read_manifest_records(std::string_
     return records;
 }
 
+// One record per entry: a manifest naming an entry twice gets its last record, the
+// one whose result the package keeps, so earlier duplicates cost no derivation.
+std::vector<OdfEncryptionData> last_record_per_entry(std::vector<OdfEncryptionData> records) {
+    std::map<std::string, std::size_t> last;
+    for (std::size_t i = 0; i < records.size(); ++i) last[records[i].full_path] = i;
+    std::vector<OdfEncryptionData> kept;
+    kept.reserve(last.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (last[records[i].full_path] == i) kept.push_back(std::move(records[i]));
+    return kept;
+}
+
+// The derivation work of all records, each distinct key counted once.
+std::uint64_t planned_derivation_cost(const std::vector<OdfEncryptionData>& records) {
+    std::set<OdfKeyCacheKey> seen;
+    std::uint64_t total = 0;
+    for (const OdfEncryptionData& record : records)
+        if (seen.insert(odf_key_cache_key(record)).second) total += odf_key_derivation_cost(record);
+    return total;
+}
+
 // Names in central-directory order with every "mimetype" first.
 std::vector<std::string> names_mimetype_first(const ZipArchive& archive) {
     std::vector<std::string> names;
@@ -138,15 +160,26 @@ std::string strip_encryption_data(std::string_view manifest) {
     return out;
 }
 
-DecryptResult<CryptoBytes> decrypt_odf_package(ByteView package, std::string_view password, CancelFlag cancel) {
+DecryptResult<CryptoBytes> decrypt_odf_package(ByteView package, std::string_view password, CancelFlag cancel,
+                                               OdfDecryptStats* stats) {
+    OdfDecryptStats unused;
+    OdfDecryptStats& counted = stats ? *stats : unused;
+    counted = {};
     const ZipArchive archive = ZORV_TRY(zip_read_archive(package));
     const std::string manifest = ZORV_TRY(zip_read_text(archive, "META-INF/manifest.xml"));
-    std::vector<OdfEncryptionData> records = ZORV_TRY(read_manifest_records(manifest));
+    std::vector<OdfEncryptionData> records = last_record_per_entry(ZORV_TRY(read_manifest_records(manifest)));
+    counted.cost_planned = planned_derivation_cost(records);
+    if (counted.cost_planned > kOdfKeyDerivationCostLimit) return decrypt_message("key derivation too costly");
     sort_by_content_length(archive, records, [](const OdfEncryptionData& record) { return record.full_path; });
 
     OdfDecryptContext context;
     context.password = std::string(password);
     context.cancel = cancel;
+    struct CountDerivations {
+        OdfDecryptStats& stats;
+        const OdfDecryptContext& context;
+        ~CountDerivations() { stats.derivations_run = context.derivations_run; }
+    } count_derivations{counted, context};
     std::map<std::string, CryptoBytes> results;
     for (const OdfEncryptionData& record : records) {
         const CryptoBytes stored = ZORV_TRY(zip_read_entry(archive, record.full_path));

@@ -133,17 +133,43 @@ DecryptResult<std::optional<CryptoBytes>> inflate_limited(ByteView data, std::ui
 
 }  // namespace
 
+// Only what changes the key goes in: fields the chosen derivation ignores are zeroed,
+// and names are reduced to the choice they make.
+OdfKeyCacheKey odf_key_cache_key(const OdfEncryptionData& record) {
+    OdfKeyCacheKey key;
+    key.salt = record.salt;
+    key.key_length = std::clamp<std::uint32_t>(record.key_size, 1, 64);
+    key.key_derivation_name = ascii_lower(record.key_derivation_name);
+    if (key.key_derivation_name == "pbkdf2") {
+        key.iteration_count = std::clamp<std::uint32_t>(record.iteration_count, 1, 1000000);
+    } else {
+        key.argon2_iterations = record.argon2_iterations;
+        key.argon2_memory = record.argon2_memory;
+        key.argon2_lanes = record.argon2_lanes;
+    }
+    key.start_key_generation_name =
+        ascii_lower(record.start_key_generation_name).find("sha256") != std::string::npos ? "sha256" : "sha1";
+    return key;
+}
+
+std::uint64_t odf_key_derivation_cost(const OdfEncryptionData& record) {
+    constexpr std::uint64_t kSha1Length = 20;
+    if (ascii_lower(record.key_derivation_name) == "pbkdf2") {
+        const std::uint64_t iterations = std::clamp<std::uint32_t>(record.iteration_count, 1, 1000000);
+        const std::uint64_t length = std::clamp<std::uint32_t>(record.key_size, 1, 64);
+        return iterations * ((length + kSha1Length - 1) / kSha1Length);
+    }
+    return static_cast<std::uint64_t>(record.argon2_iterations) * record.argon2_memory * 8;
+}
+
 DecryptResult<CryptoBytes> derive_odf_key(OdfDecryptContext& context, const OdfEncryptionData& record) {
-    const OdfKeyCacheKey cache_key{record.salt,           record.key_derivation_name, record.iteration_count,
-                                   record.argon2_iterations, record.argon2_memory,    record.argon2_lanes,
-                                   record.start_key_generation_name};
+    const OdfKeyCacheKey cache_key = odf_key_cache_key(record);
     if (const auto hit = context.key_cache.find(cache_key); hit != context.key_cache.end()) return hit->second;
 
     const std::string derivation = ascii_lower(record.key_derivation_name);
     const bool is_pbkdf2 = derivation == "pbkdf2";
     const std::uint32_t iterations = std::clamp<std::uint32_t>(record.iteration_count, 1, 1000000);
-    const std::uint64_t cost = is_pbkdf2 ? iterations
-                                         : static_cast<std::uint64_t>(record.argon2_iterations) * record.argon2_memory * 8;
+    const std::uint64_t cost = odf_key_derivation_cost(record);
     if (context.cost_spent + cost > kOdfKeyDerivationCostLimit) return decrypt_message("key derivation too costly");
     context.cost_spent += cost;
 

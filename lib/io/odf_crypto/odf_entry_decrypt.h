@@ -30,11 +30,15 @@ struct OdfEncryptionData {
     std::uint32_t argon2_lanes = 0;
 };
 
+// Key-derivation work one package may ask for, in units of one PBKDF2 iteration of
+// one output block (an Argon2 KiB-pass counts 8): a few seconds of work at most.
 inline constexpr std::uint64_t kOdfKeyDerivationCostLimit = 144217728;
 inline constexpr std::uint64_t kOdfInflateBudget = 2147483648ull;
 
+// Everything a derived key depends on besides the password; equal keys share one derivation.
 struct OdfKeyCacheKey {
     CryptoBytes salt;
+    std::uint32_t key_length = 0;  // the effective output length, not the manifest's number
     std::string key_derivation_name;
     std::uint32_t iteration_count = 0;
     std::uint32_t argon2_iterations = 0;
@@ -53,6 +57,13 @@ struct OdfDecryptContext {
     std::uint64_t derivations_run = 0;  // key derivations actually computed (cache misses)
     CancelFlag cancel = nullptr;  // stops PBKDF2, and Argon2 before it starts
 };
+
+OdfKeyCacheKey odf_key_cache_key(const OdfEncryptionData& record);
+
+// The work one derivation of the record's key costs: PBKDF2 iterations times the
+// output blocks (each block of a long key reruns every iteration), Argon2 memory
+// times passes times 8.
+std::uint64_t odf_key_derivation_cost(const OdfEncryptionData& record);
 
 DecryptResult<CryptoBytes> derive_odf_key(OdfDecryptContext& context, const OdfEncryptionData& record);
 DecryptResult<CryptoBytes> decrypt_odf_entry(OdfDecryptContext& context, const OdfEncryptionData& record,

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <tuple>
 
 #include "io/crypto/aes.h"
 #include "io/crypto/base64.h"
@@ -184,7 +186,7 @@ TEST(OdfCrypto, EntryKeyCacheAndCosts) {
         EXPECT_EQ(*plain, content);
     }
     EXPECT_EQ(context.derivations_run, 2u);
-    EXPECT_EQ(context.cost_spent, 20u);
+    EXPECT_EQ(context.cost_spent, 40u);  // 10 iterations of a 32-byte key: two SHA-1 blocks each
 
     struct Case {
         std::uint32_t iterations;
@@ -215,6 +217,74 @@ TEST(OdfCrypto, EntryKeyCacheAndCosts) {
     const auto stopped = decrypt_odf_entry(cancelled, slow, first.stored);
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.error().kind, DecryptErrorKind::Cancelled);
+}
+
+// A manifest of Blowfish entries without checksums (no wrong password ever shows),
+// each as (entry name, salt byte, iterations, key size); the entries hold 64 bytes.
+CryptoBytes blowfish_package(const std::vector<std::tuple<std::string, int, int, int>>& records) {
+    ZipWriter writer;
+    zip_add_entry(writer, "mimetype", std::string_view("application/vnd.oasis.opendocument.spreadsheet"), false);
+    std::string manifest = "<manifest:manifest>";
+    std::set<std::string> added;
+    for (const auto& [name, salt, iterations, key_size] : records) {
+        if (added.insert(name).second) zip_add_entry(writer, name, std::string_view(std::string(64, 'q')), false);
+        manifest += "<manifest:file-entry manifest:full-path=\"" + name +
+                    "\"><manifest:encryption-data><manifest:algorithm manifest:algorithm-name=\"Blowfish CFB\""
+                    " manifest:initialisation-vector=\"AAAAAAAAAAA=\"/><manifest:key-derivation"
+                    " manifest:key-derivation-name=\"PBKDF2\" manifest:iteration-count=\"" +
+                    std::to_string(iterations) + "\" manifest:key-size=\"" + std::to_string(key_size) +
+                    "\" manifest:salt=\"" + base64_encode(CryptoBytes(16, static_cast<std::uint8_t>(salt))) +
+                    "\"/></manifest:encryption-data></manifest:file-entry>";
+    }
+    manifest += "</manifest:manifest>";
+    zip_add_entry(writer, "META-INF/manifest.xml", std::string_view(manifest), true);
+    return *zip_finish(std::move(writer));
+}
+
+TEST(OdfCrypto, PackageKeyDerivationWorkIsCappedBeforeAnyRuns) {
+    // 40 entries of 1,000,000 iterations of a 64-byte key (four SHA-1 blocks each): minutes
+    // of PBKDF2 that no password stops. The whole plan is refused before one derivation.
+    std::vector<std::tuple<std::string, int, int, int>> costly;
+    for (int i = 0; i < 40; ++i) costly.emplace_back("e" + std::to_string(i), i, 1000000, 64);
+    OdfDecryptStats stats;
+    EXPECT_EQ(error_text(decrypt_odf_package(blowfish_package(costly), "any", nullptr, &stats)),
+              "unsupported encryption: key derivation too costly");
+    EXPECT_EQ(stats.derivations_run, 0u);
+    EXPECT_EQ(stats.cost_planned, 40u * 4000000u);
+
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<std::string, int, int, int>> records;
+        std::uint64_t derivations;
+        std::uint64_t cost;
+    };
+    const std::vector<Case> cases = {
+        {"duplicate records of one entry derive once",
+         {{"a", 1, 1000, 16}, {"a", 2, 1000, 16}, {"a", 3, 1000, 16}, {"a", 4, 1000, 16}}, 1, 1000},
+        {"entries sharing salt and parameters derive once", {{"a", 1, 1000, 16}, {"b", 1, 1000, 16}}, 1, 1000},
+        {"another key size is another key", {{"a", 1, 1000, 16}, {"b", 1, 1000, 40}}, 2, 3000},
+        {"another salt is another key", {{"a", 1, 1000, 16}, {"b", 2, 1000, 16}}, 2, 2000},
+    };
+    for (const Case& c : cases) {
+        OdfDecryptStats counted;
+        const auto plain = decrypt_odf_package(blowfish_package(c.records), "any", nullptr, &counted);
+        EXPECT_TRUE(plain.ok()) << c.what << ": " << error_text(plain);
+        EXPECT_EQ(counted.derivations_run, c.derivations) << c.what;
+        EXPECT_EQ(counted.cost_planned, c.cost) << c.what;
+    }
+}
+
+TEST(OdfCrypto, KeysOfOneSaltAndAnotherLengthAreNotShared) {
+    OdfDecryptContext context;
+    context.password = "pw";
+    const CbcEntry entry = cbc_entry("pw", CryptoBytes(50, 'k'), CryptoBytes(16, 9));
+    OdfEncryptionData shorter = entry.record;
+    shorter.key_size = 16;
+    ASSERT_TRUE(derive_odf_key(context, shorter).ok());
+    const auto plain = decrypt_odf_entry(context, entry.record, entry.stored);
+    ASSERT_TRUE(plain.ok()) << error_text(plain);
+    EXPECT_EQ(*plain, CryptoBytes(50, 'k'));
+    EXPECT_EQ(context.derivations_run, 2u);
 }
 
 TEST(OdfCrypto, KeyDerivationNamesAndArgon2Limits) {
