@@ -156,6 +156,10 @@ Value eval_cell(const Workbook& workbook, SheetCell cell) {
         const std::optional<double> number =
             direct_formula_number(source, cell.sheet, *record.expr, record.row_offset, record.col_offset);
         if (number && (*number == 0 || std::fabs(*number) >= kCancellationLimit)) {
+            // An evaluation leaves its locale with the thread for later
+            // readings of typed text; this one does the same.
+            EvalThreadState& state = eval_thread_state();
+            if (state.locale != workbook.number_locale) state.locale = workbook.number_locale;
             if (workbook.calc_options.precision_as_displayed == 1)
                 return Value::number(round_as_displayed(workbook, entry->style, *number));
             return Value::number(*number);
