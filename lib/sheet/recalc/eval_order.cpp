@@ -389,8 +389,11 @@ private:
     bool past_deadline() {
         if (--deadline_countdown_ > 0) return false;
         const Clock::time_point now = Clock::now();
-        if (now - last_reading_ < kDeadlineBatchTime) deadline_batch_ = std::min(deadline_batch_ * 2, kMaxDeadlineBatch);
-        else deadline_batch_ = std::max<std::uint32_t>(deadline_batch_ / 2, 1);
+        if (now - last_reading_ < kDeadlineBatchTime) {
+            deadline_batch_ = std::min(deadline_batch_ * 2, kMaxDeadlineBatch);
+        } else {
+            deadline_batch_ = std::max<std::uint32_t>(deadline_batch_ / 2, 1);
+        }
         deadline_countdown_ = deadline_batch_;
         last_reading_ = now;
         return now > deadline_;

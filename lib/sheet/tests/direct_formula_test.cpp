@@ -43,7 +43,8 @@ Workbook sample_workbook() {
 
 // Stores `text` at `cell` as a shared formula moved by the offsets.
 void put_shared(Workbook& workbook, SheetCell cell, std::string_view text, std::int32_t rows, std::int32_t cols) {
-    auto record = std::make_shared<FormulaRecord>(FormulaRecord{std::make_shared<const FormulaExpr>(parsed(text)), rows, cols});
+    auto expr = std::make_shared<const FormulaExpr>(parsed(text));
+    auto record = std::make_shared<FormulaRecord>(FormulaRecord{expr, rows, cols});
     sheet_set_cell(workbook.sheets[0], cell.row, cell.col, CellEntry(FormulaContent{Value{}, record}));
 }
 
