@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "sheet/formula/formula.h"
-#include "sheet/recalc/recalc.h"
 #include "sheet/workbook/apply_steps.h"
+#include "sheet/workbook/recalc_entry.h"
 
 namespace zorv::sheet {
 
