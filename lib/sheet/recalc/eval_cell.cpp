@@ -13,6 +13,7 @@
 #include "sheet/recalc/spill.h"
 #include "sheet/value/eval_state.h"
 #include "sheet/workbook/dependencies.h"
+#include "sheet/workbook/eval_source_impl.h"
 #include "sheet/workbook/formula_calls.h"
 #include "sheet/workbook/names.h"
 #include "sheet/workbook/workbook.h"

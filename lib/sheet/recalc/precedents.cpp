@@ -9,9 +9,9 @@
 #include <unordered_set>
 
 #include "sheet/formula/formula.h"
-#include "sheet/functions/eval_source.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/workbook/dependencies.h"
+#include "sheet/workbook/eval_source_impl.h"
 #include "sheet/workbook/names.h"
 #include "sheet/workbook/workbook.h"
 

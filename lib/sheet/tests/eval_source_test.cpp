@@ -1,5 +1,5 @@
 // The workbook as the evaluator's data source, and the read probe.
-#include "sheet/functions/eval_source.h"
+#include "sheet/workbook/eval_source_impl.h"
 
 #include <gtest/gtest.h>
 

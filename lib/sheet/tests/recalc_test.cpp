@@ -17,6 +17,7 @@
 #include "sheet/recalc/recalc.h"
 #include "sheet/style/cell_style.h"
 #include "sheet/workbook/edit.h"
+#include "sheet/workbook/eval_source_impl.h"
 #include "sheet/workbook/macro_hooks.h"
 #include "sheet/workbook/workbook.h"
 #include "support/workbook_cells.h"

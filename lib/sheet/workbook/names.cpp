@@ -17,6 +17,7 @@
 #include "sheet/value/unicode.h"
 #include "sheet/value/unicode_classes.h"
 #include "sheet/workbook/edit.h"
+#include "sheet/workbook/eval_source_impl.h"
 
 namespace zorv::sheet {
 
