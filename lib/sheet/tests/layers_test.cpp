@@ -64,7 +64,13 @@ std::optional<std::string> include_target(std::string_view line) {
 std::optional<std::string> include_fault(std::string_view folder, std::string_view target) {
     if (target.find("..") != std::string_view::npos) return "climbs out of its folder";
     constexpr std::string_view kRoot = "sheet/";
-    if (target.substr(0, kRoot.size()) != kRoot) return std::nullopt;  // system or other library
+    if (target.substr(0, kRoot.size()) != kRoot) {
+        // The engine stands on base/ alone; io/, i18n/ and app/ are built on it.
+        for (std::string_view above : {"io/", "i18n/", "app/"}) {
+            if (target.substr(0, above.size()) == above) return "names a library built on the engine";
+        }
+        return std::nullopt;  // the standard library, base/ or a system header
+    }
     const std::string_view rest = target.substr(kRoot.size());
     const std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos) return "names no engine folder";
@@ -127,7 +133,8 @@ TEST(Layers, CheckerJudgesDirections) {
         {"formula", "sheet/functions/call.h", true},   {"workbook", "sheet/recalc/recalc.h", true},
         {"style", "sheet/column/column.h", true},      {"value", "sheet/nowhere/x.h", true},
         {"value", "../workbook/workbook.h", true},     {"value", "vector", false},
-        {"value", "base/result.h", false},
+        {"value", "base/result.h", false},         {"workbook", "io/zip/zip_reader.h", true},
+        {"recalc", "app/cli/show.h", true},        {"format", "i18n/messages.h", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(include_fault(c.folder, c.target).has_value(), c.fault) << c.folder << " -> " << c.target;
