@@ -4,9 +4,9 @@
 // is handed back so the evaluator decides it.
 #include "sheet/recalc/direct_formula.h"
 
-#include "sheet/access/eval_source.h"
 #include "sheet/formula/syntax_tree.h"
-#include "sheet/value/array_ops.h"
+#include "sheet/functions/array_ops.h"
+#include "sheet/functions/eval_source.h"
 
 namespace zorv::sheet {
 

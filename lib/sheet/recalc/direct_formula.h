@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "sheet/recalc/dependencies.h"
+#include "sheet/workbook/dependencies.h"
 
 namespace zorv::sheet {
 
