@@ -8,6 +8,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "base/threads.h"
 #include "sheet/formula/formula.h"
 #include "sheet/recalc/direct_formula.h"
 #include "sheet/value/ascii_text.h"
@@ -262,21 +263,15 @@ FormulaPrecedents formula_precedents(const Workbook& workbook, std::span<const S
     const std::size_t chunk_count = (n + chunk - 1) / chunk;
     result.chunks.resize(chunk_count);
     std::vector<std::exception_ptr> failures(chunk_count);
-    {
-        std::vector<std::jthread> workers;
-        workers.reserve(chunk_count);
-        for (std::size_t k = 0; k < chunk_count; ++k) {
-            workers.emplace_back([&, k] {
-                try {
-                    const std::size_t begin = k * chunk;
-                    const std::size_t end = std::min(begin + chunk, n);
-                    result.chunks[k] = chunk_precedents(workbook, cells.subspan(begin, end - begin));
-                } catch (...) {
-                    failures[k] = std::current_exception();
-                }
-            });
+    run_on_threads(chunk_count, [&](std::size_t k) {
+        try {
+            const std::size_t begin = k * chunk;
+            const std::size_t end = std::min(begin + chunk, n);
+            result.chunks[k] = chunk_precedents(workbook, cells.subspan(begin, end - begin));
+        } catch (...) {
+            failures[k] = std::current_exception();
         }
-    }
+    });
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }

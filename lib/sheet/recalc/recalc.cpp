@@ -7,6 +7,7 @@
 #include <exception>
 #include <thread>
 
+#include "base/threads.h"
 #include "sheet/formula/formula.h"
 #include "sheet/recalc/eval_order.h"
 #include "sheet/recalc/recalc.h"
@@ -168,14 +169,20 @@ void workbook_recalc(Workbook& workbook) {
     {
         // The graph is built from the immutable cell and precedent lists
         // while this thread evaluates; it is swapped in only after the join.
-        std::jthread builder([&] {
+        // Without a thread to spare it is built here afterwards.
+        auto build = [&] {
             try {
                 graph = dependency_graph_build(cells, precedents);
             } catch (...) {
                 graph_failure = std::current_exception();
             }
-        });
+        };
+        Result<std::thread> builder = start_thread(build);
         changed = recalc_order(workbook, cells, &precedents);
+        if (builder.ok())
+            builder.value().join();
+        else
+            build();
     }
     if (graph_failure) std::rethrow_exception(graph_failure);
     workbook.dependency_graph = std::move(graph);

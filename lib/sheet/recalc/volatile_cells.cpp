@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/threads.h"
 #include "sheet/workbook/dependencies.h"
 #include "sheet/workbook/formula_calls.h"
 #include "sheet/workbook/names.h"
@@ -89,20 +90,15 @@ void classify_volatile_cells(Workbook& workbook, std::span<const SheetCell> cell
         classify_run(workbook, cells, runs[0]);
     } else {
         std::vector<std::exception_ptr> failures(threads);
-        {
-            std::vector<std::jthread> workers;
-            for (unsigned t = 0; t < threads; ++t) {
+        run_on_threads(threads, [&](std::size_t t) {
+            try {
                 const std::size_t begin = std::min(cells.size(), t * run_size);
                 const std::size_t end = std::min(cells.size(), begin + run_size);
-                workers.emplace_back([&, t, begin, end] {
-                    try {
-                        classify_run(workbook, cells.subspan(begin, end - begin), runs[t]);
-                    } catch (...) {
-                        failures[t] = std::current_exception();
-                    }
-                });
+                classify_run(workbook, cells.subspan(begin, end - begin), runs[t]);
+            } catch (...) {
+                failures[t] = std::current_exception();
             }
-        }
+        });
         for (const std::exception_ptr& failure : failures) {
             if (failure) std::rethrow_exception(failure);
         }
