@@ -52,7 +52,8 @@ CommandResult cli_get(const ParsedArgs& args) {
     if (positional.empty()) return usage_error("no file given");
     if (positional.size() == 1) return usage_error("no cell given");
 
-    Result<OpenedWorkbook> opened = open_workbook_for_command(positional[0], args);
+    // The workbook is only read: it needs no dependency graph for edits.
+    Result<OpenedWorkbook> opened = open_workbook_for_command(positional[0], args, io::LoadPurpose::ReadOnly);
     if (!opened.ok()) return command_failed(opened.message());
     const sheet::Workbook& workbook = opened->workbook;
     const Result<std::uint32_t> default_sheet = choose_sheet(workbook, option_value(args, "sheet"));
@@ -76,6 +77,7 @@ CommandResult cli_get(const ParsedArgs& args) {
         if (!text.ok()) return usage_error(text.message());
         print_out(*text);
     }
+    keep_until_exit(std::move(opened->workbook));
     return command_exit(0);
 }
 

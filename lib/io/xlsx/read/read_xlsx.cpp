@@ -208,7 +208,7 @@ std::vector<SheetReadResult> read_worksheets(const ZipArchive& archive, const st
     return results;
 }
 
-Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
+Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes, LoadPurpose purpose) {
     ZipArchive archive = ZORV_TRY(zip_read_archive(bytes));
     sheet::Workbook workbook = sheet::workbook_new();
 
@@ -272,7 +272,8 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     for (const XlsxSheetEntry& entry : part.sheets) sheet_parts.push_back(entry.part);
     ZORV_TRY_STATUS(read_workbook_extras(archive, workbook_text, sheet_parts, workbook));
     workbook.kept.code_name = part.code_name;
-    sheet::workbook_recalc(workbook);
+    if (purpose == LoadPurpose::ReadOnly) sheet::workbook_recalc_for_reading(workbook);
+    else sheet::workbook_recalc(workbook);
     workbook.modified = false;
     return workbook;
 }
@@ -287,10 +288,10 @@ WorkerPlan plan_sheet_workers(std::uint32_t processors, std::uint32_t sheets) {
     return plan;
 }
 
-Result<sheet::Workbook> read_xlsx(std::span<const std::uint8_t> bytes) {
+Result<sheet::Workbook> read_xlsx(std::span<const std::uint8_t> bytes, LoadPurpose purpose) {
     // Bad input must never end the program: anything thrown below becomes an error.
     try {
-        return read_xlsx_inner(bytes);
+        return read_xlsx_inner(bytes, purpose);
     } catch (const std::bad_alloc&) {
         return make_error("the workbook is too large to read (out of memory)");
     } catch (const std::exception& failure) {
