@@ -34,8 +34,8 @@ struct OpenedDocument {
 
 // Opens `path`. An absent password differs from an empty one: an empty
 // password is tried. Never throws; every failure is a text.
-// A workbook opened for LoadPurpose::ReadOnly shows the same values but
-// carries no dependency graph; it must not be edited.
+// A workbook opened for LoadPurpose::Lookup holds its file's cached results
+// until sheet::recalc_for_lookup; it must not be edited.
 Result<OpenedDocument> open_document_file(const std::filesystem::path& path,
                                           std::optional<std::string_view> password,
                                           LoadPurpose purpose = LoadPurpose::Edit);

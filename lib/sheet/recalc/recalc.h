@@ -34,7 +34,7 @@ void workbook_recalculate(Workbook& workbook);
 void workbook_recalc(Workbook& workbook);
 
 // The same results as workbook_recalc for a workbook that is only read, never
-// edited: no dependency graph is kept, which saves its memory and the time to
+// edited (a lookup that cannot follow its formulas ahead of time): no dependency graph is kept, which saves its memory and the time to
 // build it. The graph is built only when spilling changed cells whose
 // dependents must be found.
 void workbook_recalc_for_reading(Workbook& workbook);

@@ -272,8 +272,8 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes, Loa
     for (const XlsxSheetEntry& entry : part.sheets) sheet_parts.push_back(entry.part);
     ZORV_TRY_STATUS(read_workbook_extras(archive, workbook_text, sheet_parts, workbook));
     workbook.kept.code_name = part.code_name;
-    if (purpose == LoadPurpose::ReadOnly) sheet::workbook_recalc_for_reading(workbook);
-    else sheet::workbook_recalc(workbook);
+    // A lookup computes only the formulas the cells it shows read, later.
+    if (purpose == LoadPurpose::Edit) sheet::workbook_recalc(workbook);
     workbook.modified = false;
     return workbook;
 }
