@@ -12,7 +12,8 @@ namespace zorv::io {
 
 namespace {
 
-constexpr std::size_t kBufferReserve = 6'291'456;
+// Room for a piece and the next inflated chunk (at most 1 MiB) that completes it.
+constexpr std::size_t kBufferReserve = kPieceThresholdBytes + 1 + 1'114'112;
 
 bool is_name_end(char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
