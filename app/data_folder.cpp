@@ -10,19 +10,13 @@
 #include <mutex>
 #include <system_error>
 
+#include "sheet/value/ascii_text.h"
+
 namespace zorv::app {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string_view trim_ascii(std::string_view text) {
-    const char* space = " \t\n\r\f\v";
-    std::size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(space);
-    return text.substr(first, last - first + 1);
-}
 
 std::optional<std::string> env_text(const char* name) {
     const char* value = std::getenv(name);
@@ -53,7 +47,7 @@ std::optional<fs::path> program_folder() {
 
 bool decide_portable_mode(std::optional<std::string_view> env_value, const std::optional<fs::path>& program_dir) {
     if (env_value) {
-        std::string_view value = trim_ascii(*env_value);
+        std::string_view value = sheet::ascii_trimmed(*env_value);
         if (value == "1" || value == "yes" || value == "true") return true;
         if (value == "0" || value == "no" || value == "false") return false;
     }

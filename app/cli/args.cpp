@@ -32,11 +32,6 @@ bool contains(const std::vector<std::string>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool is_valid_utf8(std::string_view text) {
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    return io::utf8_valid_prefix(bytes) == text.size();
-}
-
 }  // namespace
 
 Result<ParsedArgs> parse_cli_options(const std::vector<std::string>& args, const OptionSpec& accepted) {
@@ -95,7 +90,7 @@ Result<ParsedArgs> parse_cli_options(const std::vector<std::string>& args, const
             !contains(accepted.valued, "password-env")) {
             std::string variable = ZORV_TRY(take_value("password-env"));
             const char* value = std::getenv(variable.c_str());
-            if (value == nullptr || !is_valid_utf8(value))
+            if (value == nullptr || !io::utf8_valid(value))
                 return make_error("environment variable '" + variable + "' is not set");
             parsed.options.push_back({"password", std::string(value)});
             continue;

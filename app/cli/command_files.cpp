@@ -52,8 +52,6 @@ bool is_file_name_forbidden(char32_t c) {
     }
 }
 
-std::string_view trim_blanks(std::string_view text) { return sheet::trim_white_space(text); }
-
 // The text with each character a file name cannot hold replaced by "_".
 std::string forbidden_replaced(std::string_view text) {
     std::string out;
@@ -72,7 +70,7 @@ std::string forbidden_replaced(std::string_view text) {
 
 bool is_device_name(std::string_view stem) {
     static const std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
-    const std::string upper = sheet::ascii_uppered(trim_blanks(stem));
+    const std::string upper = sheet::ascii_uppered(sheet::trim_white_space(stem));
     if (std::find(plain.begin(), plain.end(), upper) != plain.end()) return true;
     if (upper == "CONIN$" || upper == "CONOUT$") return true;
     for (std::string_view prefix : {std::string_view("COM"), std::string_view("LPT")}) {
@@ -91,7 +89,7 @@ std::string sanitize_file_name(std::string_view name, std::string_view fallback)
     const std::size_t slash = name.find_last_of("/\\");
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     const std::string cleaned = forbidden_replaced(name);
-    std::string trimmed(trim_blanks(cleaned));
+    std::string trimmed(sheet::trim_white_space(cleaned));
     if (trimmed.find_first_not_of('.') == std::string::npos) return std::string(fallback);
     while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.pop_back();
     if (is_device_name(std::string_view(trimmed).substr(0, trimmed.find('.')))) trimmed.insert(0, "_");
@@ -227,7 +225,7 @@ std::string file_stem_or_out(std::string_view path) {
 
 std::string safe_file_stem(std::string_view text) {
     const std::string replaced = forbidden_replaced(text);
-    std::string_view trimmed = trim_blanks(replaced);
+    std::string_view trimmed = sheet::trim_white_space(replaced);
     while (!trimmed.empty() && trimmed.front() == '.') trimmed.remove_prefix(1);
     while (!trimmed.empty() && trimmed.back() == '.') trimmed.remove_suffix(1);
     return sanitize_file_name(trimmed, "");

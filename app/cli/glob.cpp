@@ -28,11 +28,6 @@ std::u32string lower_code_points(std::string_view text) {
     return out;
 }
 
-bool is_valid_utf8(std::string_view text) {
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    return io::utf8_valid_prefix(bytes) == text.size();
-}
-
 bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
 }  // namespace
@@ -97,7 +92,7 @@ Result<std::vector<std::string>> expand_file_argument(std::string_view argument)
         std::error_code type_ec;
         item.is_link = entry.is_symlink(type_ec);
         item.is_folder = !item.is_link && entry.is_directory(type_ec);
-        item.name_is_valid = is_valid_utf8(item.name);
+        item.name_is_valid = io::utf8_valid(item.name);
         listing.push_back(std::move(item));
         if (ec) break;
     }

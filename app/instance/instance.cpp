@@ -15,6 +15,7 @@
 #include "app/log/crash.h"
 #include "app/mcp/endpoint.h"
 #include "app/mcp/handshake.h"
+#include "base/threads.h"
 #include "io/text/utf8.h"
 
 namespace zorv::app {
@@ -25,11 +26,6 @@ namespace {
 
 std::mutex g_owned_mutex;
 std::optional<fs::path> g_owned_file;
-
-bool is_utf8(std::string_view text) {
-    return io::utf8_valid_prefix(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ==
-           text.size();
-}
 
 std::string_view without_cr(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -82,11 +78,11 @@ bool hand_over_files(const fs::path& instance_file, const std::vector<std::strin
     fs::path cwd = fs::current_path(ec);
     if (ec) return false;
     std::string request = build_handover_request(endpoint->token, args, cwd);
-    return send_all(connection->fd(), request).ok();
+    return send_all(connection->get(), request).ok();
 }
 
 std::optional<std::vector<std::string>> instance_request_items(std::string_view request, std::string_view token) {
-    if (request.empty() || !is_utf8(request)) return std::nullopt;
+    if (request.empty() || !io::utf8_valid(request)) return std::nullopt;
     std::size_t lf = request.find('\n');
     std::string_view first = without_cr(request.substr(0, lf));
     if (lf == std::string_view::npos) first = request;
@@ -125,8 +121,8 @@ std::optional<std::string> read_instance_request(int fd, int deadline_ms) {
 }
 
 void instance_handle_connection(Socket connection, const std::shared_ptr<InstanceListener>& listener) {
-    if (!instance_accept_handshake(connection.fd(), listener->token)) return;
-    std::optional<std::string> request = read_instance_request(connection.fd());
+    if (!instance_accept_handshake(connection.get(), listener->token)) return;
+    std::optional<std::string> request = read_instance_request(connection.get());
     if (!request) return;
     std::optional<std::vector<std::string>> items = instance_request_items(*request, listener->token);
     if (!items) return;
@@ -144,7 +140,7 @@ void instance_listen(Socket listener_socket, std::shared_ptr<InstanceListener> l
         }
         sockaddr_storage peer{};
         socklen_t peer_size = sizeof peer;
-        int fd = ::accept4(listener_socket.fd(), reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);
+        int fd = ::accept4(listener_socket.get(), reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);
         if (fd < 0) {
             int error = errno;
             release_slot(*listener);
@@ -159,15 +155,13 @@ void instance_listen(Socket listener_socket, std::shared_ptr<InstanceListener> l
             release_slot(*listener);
             continue;
         }
-        try {
-            std::thread([connection = std::move(connection), listener]() mutable {
-                name_current_thread("zorvalen-ipc");
-                instance_handle_connection(std::move(connection), listener);
-                release_slot(*listener);
-            }).detach();
-        } catch (const std::system_error&) {
-            release_slot(*listener);  // the connection closed with the lambda
-        }
+        Result<std::thread> handler = start_thread([connection = std::move(connection), listener]() mutable {
+            name_current_thread("zorvalen-ipc");
+            instance_handle_connection(std::move(connection), listener);
+            release_slot(*listener);
+        });
+        if (handler) handler->detach();
+        else release_slot(*listener);  // the connection closed with the work that did not start
     }
 }
 
@@ -180,14 +174,12 @@ bool start_instance_listener(const fs::path& instance_file, std::shared_ptr<Inst
     listener->token = random_token_hex();
     if (instance_file.has_parent_path()) create_private_dir(instance_file.parent_path());
     if (!write_endpoint_file(instance_file, bound->second, listener->token)) return false;
-    try {
-        std::thread([socket = std::move(bound->first), listener]() mutable {
-            name_current_thread("zorvalen-instance");
-            instance_listen(std::move(socket), listener);
-        }).detach();
-    } catch (const std::system_error&) {
-        return false;
-    }
+    Result<std::thread> listening = start_thread([socket = std::move(bound->first), listener]() mutable {
+        name_current_thread("zorvalen-instance");
+        instance_listen(std::move(socket), listener);
+    });
+    if (!listening) return false;
+    listening->detach();
     std::lock_guard lock(g_owned_mutex);
     g_owned_file = instance_file;
     return true;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/data_folder.h"
+#include "io/file_descriptor.h"
 
 namespace zorv::app {
 
@@ -74,10 +75,9 @@ void append_log(const fs::path& folder, std::string_view level, std::string_view
     fs::path path = folder / "zorvalen.log";
     rotate_if_full(path);
     std::string line = log_line(log_timestamp(), level, message);
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    write_whole(fd, line);
-    ::close(fd);
+    io::FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.valid()) return;
+    write_whole(fd.get(), line);
 }
 
 void log_error(std::string_view message) {

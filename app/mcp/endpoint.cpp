@@ -12,21 +12,15 @@
 #include <cstring>
 
 #include "app/mcp/handshake.h"
+#include "io/file_descriptor.h"
 #include "io/text/utf8.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::app {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -47,7 +41,7 @@ std::string system_error_text() { return std::strerror(errno); }
 std::optional<Endpoint> parse_endpoint_text(std::string_view text) {
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     if (io::utf8_valid_prefix(bytes) != text.size()) return std::nullopt;
-    text = trim(text);
+    text = sheet::ascii_trimmed(text);
     std::size_t blank = text.find(' ');
     if (blank == std::string_view::npos) return std::nullopt;
     std::optional<std::uint16_t> port = parse_port(text.substr(0, blank));
@@ -59,7 +53,7 @@ std::optional<Endpoint> read_endpoint_file(const fs::path& path) {
     // O_NONBLOCK keeps a FIFO planted at the path from blocking the open.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
-    Socket owner(fd);  // closes the descriptor on every path
+    io::FileDescriptor owner(fd);  // closes the descriptor on every path
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
         static_cast<std::uintmax_t>(info.st_size) > kEndpointFileMaxBytes)
@@ -91,7 +85,7 @@ Status write_endpoint_file(const fs::path& path, std::uint16_t port, std::string
     std::string temp = path.string() + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return make_error(path.string() + ": " + system_error_text());
-    Socket owner(fd);
+    io::FileDescriptor owner(fd);
     auto fail = [&](std::string message) -> Status {
         owner.close();
         ::unlink(temp.c_str());
@@ -120,20 +114,20 @@ Status write_endpoint_file(const fs::path& path, std::uint16_t port, std::string
 std::optional<Socket> instance_connect(std::uint16_t port, std::string_view token, std::chrono::nanoseconds timeout) {
     std::optional<Socket> sock = connect_loopback(port, timeout);
     if (!sock) return std::nullopt;
-    set_receive_timeout(sock->fd(), std::chrono::milliseconds(2000));
+    set_receive_timeout(sock->get(), std::chrono::milliseconds(2000));
 
     const std::string caller_nonce = random_token_hex();
-    if (!send_all(sock->fd(), caller_nonce + "\n")) return std::nullopt;
+    if (!send_all(sock->get(), caller_nonce + "\n")) return std::nullopt;
 
-    std::optional<std::string> listener_proof = read_line_with_timeout(sock->fd());
+    std::optional<std::string> listener_proof = read_line_with_timeout(sock->get());
     if (!listener_proof ||
         !constant_time_equal(*listener_proof, instance_request_digest(kListenerProofLabel, token, caller_nonce)))
         return std::nullopt;
-    std::optional<std::string> listener_nonce = read_line_with_timeout(sock->fd());
+    std::optional<std::string> listener_nonce = read_line_with_timeout(sock->get());
     if (!listener_nonce) return std::nullopt;
-    if (!send_all(sock->fd(), instance_request_digest(kCallerProofLabel, token, *listener_nonce) + "\n"))
+    if (!send_all(sock->get(), instance_request_digest(kCallerProofLabel, token, *listener_nonce) + "\n"))
         return std::nullopt;
-    set_receive_timeout(sock->fd(), std::chrono::milliseconds(0));
+    set_receive_timeout(sock->get(), std::chrono::milliseconds(0));
     return sock;
 }
 

@@ -18,6 +18,7 @@
 #include "app/mcp/handshake.h"
 #include "app/mcp/json_line.h"
 #include "app/mcp/socket.h"
+#include "base/threads.h"
 #include "io/text/utf8.h"
 
 namespace zorv::app {
@@ -35,11 +36,6 @@ constexpr milliseconds kRequestReadWindow{10000};
 // The endpoint file this process wrote, removed again by mcp_link_cleanup.
 std::mutex served_mutex;
 std::optional<std::filesystem::path> served_endpoint;
-
-bool is_valid_utf8(std::string_view text) {
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    return io::utf8_valid_prefix(bytes) == text.size();
-}
 
 McpToolResult failure(std::string_view text) { return McpToolResult{true, std::string(text)}; }
 
@@ -225,13 +221,13 @@ McpToolResult mcp_link_call_at(const std::optional<std::filesystem::path>& endpo
     if (!sock) return failure(kMcpNotRunning);
 
     const std::string request = endpoint->token + "\n" + compact_json(json{{"args", args}, {"tool", tool}}) + "\n";
-    if (Status sent = send_all(sock->fd(), request); !sent) return failure(sent.message());
-    set_receive_timeout(sock->fd(), kAnswerReadTimeout);
+    if (Status sent = send_all(sock->get(), request); !sent) return failure(sent.message());
+    set_receive_timeout(sock->get(), kAnswerReadTimeout);
 
     std::string line;
     char chunk[kReadBufferBytes];
     for (;;) {
-        ssize_t got = ::recv(sock->fd(), chunk, sizeof chunk, 0);
+        ssize_t got = ::recv(sock->get(), chunk, sizeof chunk, 0);
         if (got < 0) {
             if (errno == EINTR) continue;
             return failure(kMcpClosed);
@@ -246,7 +242,7 @@ McpToolResult mcp_link_call_at(const std::optional<std::filesystem::path>& endpo
         line.append(received);
     }
     sock->close();
-    if (line.empty() || !is_valid_utf8(line)) return failure(kMcpClosed);
+    if (line.empty() || !io::utf8_valid(line)) return failure(kMcpClosed);
     strip_line_end(line);
 
     Result<json> parsed = parse_json_line(line);
@@ -269,8 +265,8 @@ McpToolResult mcp_link_call(const std::string& tool, const json& args) {
 
 void mcp_link_handle(int connection_fd, std::shared_ptr<McpListenerState> state) {
     Socket connection(connection_fd);
-    if (!instance_accept_handshake(connection.fd(), state->token)) return;
-    Socket writer(::dup(connection.fd()));
+    if (!instance_accept_handshake(connection.get(), state->token)) return;
+    Socket writer(::dup(connection.get()));
     if (!writer.valid()) return;
     std::shared_ptr<McpRequestChannel> channel;
     {
@@ -278,9 +274,9 @@ void mcp_link_handle(int connection_fd, std::shared_ptr<McpListenerState> state)
         channel = state->channel;
     }
 
-    ConnectionReader reader(connection.fd(), steady_clock::now() + kRequestReadWindow);
+    ConnectionReader reader(connection.get(), steady_clock::now() + kRequestReadWindow);
     std::optional<std::string> token_line = reader.read_line();
-    if (!token_line || !is_valid_utf8(*token_line)) return;
+    if (!token_line || !io::utf8_valid(*token_line)) return;
     std::string_view token = *token_line;
     while (!token.empty() && (token.back() == '\n' || token.back() == '\r' || token.back() == ' ' ||
                               token.back() == '\t' || token.back() == '\f' || token.back() == '\v'))
@@ -288,11 +284,11 @@ void mcp_link_handle(int connection_fd, std::shared_ptr<McpListenerState> state)
     if (!constant_time_equal(token, state->token)) return;
 
     std::optional<std::string> request_line = reader.read_line();
-    if (!request_line || !is_valid_utf8(*request_line)) return;
+    if (!request_line || !io::utf8_valid(*request_line)) return;
     strip_line_end(*request_line);
     Result<json> request = parse_json_line(*request_line);
     if (!request) {
-        answer(writer.fd(), failure("bad request: " + request.message()));
+        answer(writer.get(), failure("bad request: " + request.message()));
         return;
     }
 
@@ -305,12 +301,12 @@ void mcp_link_handle(int connection_fd, std::shared_ptr<McpListenerState> state)
 
     auto slot = std::make_shared<McpReplySlot>();
     if (!channel || !channel->send(McpLinkRequest{std::move(tool), std::move(args), McpReplier(slot)})) {
-        answer(writer.fd(), failure(kMcpNotRunning));
+        answer(writer.get(), failure(kMcpNotRunning));
         return;
     }
     if (state->request_redraw) state->request_redraw();
     std::optional<McpToolResult> result = slot->wait(state->answer_timeout);
-    answer(writer.fd(), result ? *result : failure(kMcpNoAnswerInTime));
+    answer(writer.get(), result ? *result : failure(kMcpNoAnswerInTime));
 }
 
 void mcp_link_listen(int listener_fd, std::shared_ptr<McpListenerState> state) {
@@ -326,13 +322,14 @@ void mcp_link_listen(int listener_fd, std::shared_ptr<McpListenerState> state) {
             SlotReturn give_back{state};
             continue;
         }
-        try {
-            std::thread([connection, state] {
-                name_this_thread("zorvalen-ipc");
-                SlotReturn give_back{state};
-                mcp_link_handle(connection, state);
-            }).detach();
-        } catch (const std::system_error&) {
+        Result<std::thread> handler = start_thread([connection, state] {
+            name_this_thread("zorvalen-ipc");
+            SlotReturn give_back{state};
+            mcp_link_handle(connection, state);
+        });
+        if (handler) {
+            handler->detach();
+        } else {
             ::close(connection);
             SlotReturn give_back{state};
         }
@@ -357,12 +354,13 @@ std::shared_ptr<McpRequestChannel> mcp_link_start(std::function<void()> request_
     state->channel = channel;
 
     int listener_fd = bound->first.release();
-    try {
-        std::thread([listener_fd, state] {
-            name_this_thread("zorvalen-mcp");
-            mcp_link_listen(listener_fd, state);
-        }).detach();
-    } catch (const std::system_error&) {
+    Result<std::thread> listening = start_thread([listener_fd, state] {
+        name_this_thread("zorvalen-mcp");
+        mcp_link_listen(listener_fd, state);
+    });
+    if (listening) {
+        listening->detach();
+    } else {
         ::close(listener_fd);
         std::error_code ignored;
         std::filesystem::remove(*path, ignored);

@@ -24,11 +24,6 @@ constexpr const char* kInstructions =
     "Tools to read and edit the spreadsheets and documents open in the Zorvalen window. Call list_documents first. "
     "Edits show in the window at once and each call is one step the user can undo.";
 
-bool is_valid_utf8(std::string_view text) {
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    return io::utf8_valid_prefix(bytes) == text.size();
-}
-
 bool is_blank_line(std::string_view line) {
     int32_t i = 0;
     const int32_t length = static_cast<int32_t>(line.size());
@@ -126,7 +121,7 @@ std::optional<std::string> mcp_handle_line(std::string_view line, const McpToolC
 void mcp_stream_loop(std::istream& in, std::ostream& out, const McpToolCaller& call_tool) {
     std::string line;
     while (std::getline(in, line)) {
-        if (!is_valid_utf8(line)) return;
+        if (!io::utf8_valid(line)) return;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::optional<std::string> response = mcp_handle_line(line, call_tool);
         if (!response) continue;

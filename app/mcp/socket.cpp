@@ -14,27 +14,6 @@
 
 namespace zorv::app {
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-Socket::~Socket() { close(); }
-
-int Socket::release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-void Socket::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 namespace {
 
 sockaddr_in loopback_address(std::uint16_t port) {
@@ -51,13 +30,13 @@ std::optional<Socket> connect_loopback(std::uint16_t port, std::chrono::nanoseco
     Socket sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!sock.valid()) return std::nullopt;
     sockaddr_in address = loopback_address(port);
-    if (::connect(sock.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS) return std::nullopt;
         auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::nullopt;
-            pollfd waiting{sock.fd(), POLLOUT, 0};
+            pollfd waiting{sock.get(), POLLOUT, 0};
             int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0) return std::nullopt;
@@ -65,10 +44,10 @@ std::optional<Socket> connect_loopback(std::uint16_t port, std::chrono::nanoseco
         }
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(sock.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return std::nullopt;
+        if (::getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return std::nullopt;
     }
-    int flags = ::fcntl(sock.fd(), F_GETFL);
-    if (flags < 0 || ::fcntl(sock.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
+    int flags = ::fcntl(sock.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(sock.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
     return sock;
 }
 
@@ -76,11 +55,11 @@ Result<std::pair<Socket, std::uint16_t>> listen_loopback() {
     Socket sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!sock.valid()) return make_error(std::strerror(errno));
     sockaddr_in address = loopback_address(0);
-    if (::bind(sock.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (::bind(sock.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return make_error(std::strerror(errno));
-    if (::listen(sock.fd(), 64) != 0) return make_error(std::strerror(errno));
+    if (::listen(sock.get(), 64) != 0) return make_error(std::strerror(errno));
     socklen_t length = sizeof address;
-    if (::getsockname(sock.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (::getsockname(sock.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return make_error(std::strerror(errno));
     std::uint16_t port = ntohs(address.sin_port);
     return std::pair<Socket, std::uint16_t>{std::move(sock), port};

@@ -1,5 +1,5 @@
-// A small owner for loopback TCP sockets and the few blocking operations the
-// endpoint handshake and the MCP link need (time-outs in milliseconds).
+// Loopback TCP sockets and the few blocking operations the endpoint handshake
+// and the MCP link need (time-outs in milliseconds).
 #pragma once
 
 #include <chrono>
@@ -9,27 +9,12 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "io/file_descriptor.h"
 
 namespace zorv::app {
 
-class Socket {
-public:
-    Socket() = default;
-    explicit Socket(int fd) : fd_(fd) {}
-    Socket(Socket&& other) noexcept : fd_(other.release()) {}
-    Socket& operator=(Socket&& other) noexcept;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    ~Socket();
-
-    int fd() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release();
-    void close();
-
-private:
-    int fd_ = -1;
-};
+// A socket is owned like any other descriptor.
+using Socket = io::FileDescriptor;
 
 // Connects to 127.0.0.1:port, giving up after the time-out.
 std::optional<Socket> connect_loopback(std::uint16_t port, std::chrono::nanoseconds timeout);

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <mutex>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 #include "app/data_folder.h"
 #include "app/policy/policy.h"
@@ -186,134 +188,361 @@ std::optional<std::pair<float, float>> parse_window_size(std::string_view width,
     return std::pair{*w, *h};
 }
 
-void settings_keys(Settings& s, std::string_view key, std::string_view value) {
-    std::string_view text = trim_unicode(value);
-    if (key == "lang") s.lang = text;
-    else if (key == "theme") s.theme = text == "dark" ? Theme::Dark : text == "light" ? Theme::Light : Theme::System;
-    else if (key == "interface") s.classic_interface = text == "classic";
-    else if (key == "phone_ui") s.phone_ui = on_unless_0(value);
-    else if (key == "toolbar") s.toolbar = on_unless_0(value);
-    else if (key == "formula_bar") s.formula_bar = on_unless_0(value);
-    else if (key == "status_stats") s.status_stats = static_cast<std::uint8_t>(parse_unsigned(text, 255).value_or(7));
-    else if (key == "spell_lang") s.spell_lang = text;
-    else if (key == "spell_auto") s.spell_auto = on_unless_0(value);
-    else if (key == "user_name") s.user_name = text;
-    else if (key == "autosave_minutes")
-        s.autosave_minutes = static_cast<std::uint32_t>(parse_unsigned(text, 0xFFFFFFFFu).value_or(10));
-    else if (key == "vba_explicit") s.vba_explicit = on_only_for_1(value);
-    else if (key == "vba_font_size") {
-        std::optional<float> size = parse_float(text);
-        s.vba_font_size = size && *size >= 8 && *size <= 32 ? *size : 13;
-    } else if (key == "vba_window") s.vba_window = on_only_for_1(value);
-    else if (key == "vba_colors") {
-        // The first 200 characters (code points), not bytes.
-        std::size_t count = 0, end = 0;
-        while (end < text.size() && count < 200) {
-            ++end;
-            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-            ++count;
-        }
-        s.vba_colors = text.substr(0, end);
-    } else if (key == "lock_files") s.lock_files = on_unless_0(value);
-    else if (key == "speech_voice") s.speech_voice = text;
-    else if (key == "speech_rate") {
-        std::optional<float> rate = parse_float(text);
-        s.speech_rate = rate && !std::isnan(*rate) ? std::clamp(*rate, 0.5f, 2.0f) : 1.0f;
-    } else if (key == "mini_toolbar") s.mini_toolbar = on_unless_0(value);
-    else if (key == "developer_tab") s.developer_tab = on_only_for_1(value);
-    else if (key == "dark_canvas") s.dark_canvas = on_only_for_1(value);
-    else if (key == "contrast") s.contrast = on_only_for_1(value);
-    else if (key == "sharp_text") s.sharp_text = on_only_for_1(value);
-    else if (key == "vruler") s.vruler = on_only_for_1(value);
-    else if (key == "draft_vruler") s.draft_vruler = on_only_for_1(value);
-    else if (key == "scroll_speed") {
-        std::optional<float> speed = parse_float(text);
-        s.scroll_speed = speed && std::isfinite(*speed) ? std::clamp(*speed, 0.5f, 5.0f) : 1.0f;
-    } else if (key == "default_asked") s.default_asked = on_only_for_1(value);
-    else if (key == "window_maximized") s.window_maximized = on_only_for_1(value);
-    else if (key == "window_size") {
-        std::size_t x = value.find('x');
-        s.window_size = x == std::string_view::npos ? std::nullopt
-                                                    : parse_window_size(value.substr(0, x), value.substr(x + 1));
-    } else if (key == "mcp") s.mcp = on_only_for_1(value);
-    else if (key == "automation_api") s.automation_api = on_only_for_1(value);
-    else if (key == "protected_view") s.protected_view = on_unless_0(value);
-    else if (key == "tui_menu_bar") s.tui_menu_bar = on_unless_0(value);
-    else if (key == "gpu") s.gpu_high = text == "high";
-    else if (key == "system_frame") s.system_frame = on_only_for_1(value);
-    else if (key == "renderer") s.renderer = text;
-    else if (key == "macros_enabled") s.macros_enabled = on_only_for_1(value);
-    else if (key == "trusted_location") s.trusted_location.emplace_back(std::string(value));
-    else if (key == "macro_file_grant") {
-        bool all_hex = text.size() == 64;
-        for (char c : text) all_hex = all_hex && is_hex(c);
-        if (s.macro_file_grant.size() < 500 && all_hex) s.macro_file_grant.push_back(sheet::ascii_lowered(text));
-    } else if (key == "trusted_publisher") {
-        if (!text.empty()) s.trusted_publisher.emplace_back(text);
-    } else if (key == "macro_editor_off") s.macro_editor_off = on_only_for_1(value);
-    else if (key == "addin") s.addin.emplace_back(std::string(value));
-    else if (key == "sign_cert") s.sign_cert = text;
-    else if (key == "tsa_url") s.tsa_url = text;
-    else if (key == "sign_level") s.sign_level = text;
-    else if (key == "sign_source") s.sign_source = text;
-    else if (key == "sign_key") s.sign_key = text;
-    else if (key == "pkcs11_module") s.pkcs11_module = text;
-    else if (key == "recent_colors") {
-        s.recent_colors.clear();
-        for (std::string_view piece : split_any(value, ","))
-            if (auto color = parse_hex(trim_unicode(piece), 8)) s.recent_colors.push_back(*color);
-    } else if (key == "recent_symbols") {
-        s.recent_symbols.clear();
-        for (std::string_view piece : split_any(value, ",")) {
-            auto code = parse_hex(trim_unicode(piece), 8);
-            if (code && *code <= 0x10FFFF && (*code < 0xD800 || *code > 0xDFFF))
-                s.recent_symbols.push_back(static_cast<char32_t>(*code));
-        }
-    } else if (key == "recent_font") s.recent_font.emplace_back(text);
-    else if (key == "custom_list") {
-        std::vector<std::string> items = parse_custom_list(value);
-        if (!items.empty()) s.custom_list.push_back(std::move(items));
-    } else if (key == "qat") {
-        if (auto ref = parse_command_ref(split_tab_fields(value))) s.qat.push_back(std::move(*ref));
-    } else if (key == "keybind") {
-        std::vector<std::string> fields = split_tab_fields(value);
-        if (fields.size() == 7) {
-            std::string keys = fields.back();
-            fields.pop_back();
-            s.keybind.push_back({*parse_command_ref(fields), std::move(keys)});
-        }
-    } else if (key == "recent") s.recent.emplace_back(std::string(value));
-    else if (key == "macros_signed_only") s.macros_signed_only = on_only_for_1(value);
-    else if (key == "templates_folder") s.templates_folder = text;
-    else if (key == "building_blocks_folder") s.building_blocks_folder = text;
-    else if (key == "library_folder") s.library_folder = text;
-    else if (key == "only_shared_templates") s.only_shared_templates = on_only_for_1(value);
-    else if (key == "save_sheet_format") s.save_sheet_format = text;
-    else if (key == "save_doc_format") s.save_doc_format = text;
-    else if (key == "dictionaries_folder") s.dictionaries_folder = text;
-    else if (key == "get_data_off") s.get_data_off = on_only_for_1(value);
-    else if (key == "proxy") s.proxy = text;
-    else if (key == "font_substitutes") s.font_substitutes = text;
-    else if (key == "proxy_bypass") s.proxy_bypass = text;
-    else if (key == "sign_in_sites") s.sign_in_sites = text;
-    else if (key == "support_email") s.support_email = text;
-    else if (key == "cert_roots") s.cert_roots = text;
-    else if (key == "macros") {
-        s.macros_enabled = text != "disabled";
-        s.macros_signed_only = text == "signed";
-    } else if (key == "link_security") s.link_security = sheet::ascii_lowered(text);
-    else if (key == "share_check") s.share_check = sheet::ascii_lowered(text);
-    else if (key == "required_property") append_semicolon_list(s.required_property, value);
-    else if (key == "brand_font") append_semicolon_list(s.brand_font, value);
-    else if (key == "forbidden_term") append_semicolon_list(s.forbidden_term, value);
-    else if (key == "brand_color") {
-        for (std::string_view piece : split_any(value, ";,")) {
-            std::string_view color = trim_unicode(piece);
-            while (!color.empty() && color.front() == '#') color.remove_prefix(1);
-            if (color.size() == 6)
-                if (auto rgb = parse_hex(color, 6)) s.brand_color.push_back(*rgb);
-        }
+namespace {
+
+// How a key's value is read and written. Every kind reads a bad value as the
+// key's fallback and never fails the load.
+enum class KeyKind : std::uint8_t {
+    Text,           // trimmed; written on one line
+    FlagOnUnless0,  // on unless the value is "0"; written 1/0
+    FlagOnlyFor1,   // on only for "1"; written 1/0
+    Choice,         // on for `on_text`, otherwise off; written as on_text/off_text
+    Unsigned,       // decimal with an optional "+", at most `high`
+    Float,          // finite decimal within [low, high] (see FloatRange)
+    PathList,       // one path a line, kept as written; a path holding a line break is not written
+    Special,        // its own `read` and `write`
+};
+
+// What a float outside [low, high] becomes.
+enum class FloatRange : std::uint8_t {
+    Fallback,        // the fallback (NaN and infinities too)
+    Clamp,           // the nearer bound (NaN gives the fallback)
+    ClampFinite,     // the nearer bound; NaN and infinities give the fallback
+};
+
+enum class Written : std::uint8_t { Always, UnlessDefault, Never };
+
+using Field = std::variant<std::monostate, std::string Settings::*, bool Settings::*, std::uint8_t Settings::*,
+                           std::uint32_t Settings::*, float Settings::*, std::vector<fs::path> Settings::*>;
+
+struct Bounds {
+    double low = 0;
+    double high = 0;
+    double fallback = 0;
+    FloatRange range = FloatRange::Fallback;
+};
+
+using ReadRule = void (*)(Settings& s, std::string_view value, std::string_view text);
+using WriteRule = void (*)(const Settings& s, std::string_view key, std::string& out);
+
+struct SettingKey {
+    std::string_view key;
+    KeyKind kind;
+    Field field{};
+    Bounds bounds{};
+    Written written = Written::Always;
+    std::string_view on_text{};
+    std::string_view off_text{};
+    ReadRule read = nullptr;    // Special only; `value` raw, `text` trimmed
+    WriteRule write = nullptr;  // Special only
+};
+
+void put_line(std::string& out, std::string_view key, std::string_view value) {
+    out.append(key).append("=").append(value).append("\n");
+}
+
+// Each entry of a list of texts, leaving out any that holds a line break.
+void put_texts(std::string& out, std::string_view key, const std::vector<std::string>& list) {
+    for (const std::string& value : list)
+        if (value.find('\n') == std::string::npos) put_line(out, key, value);
+}
+
+std::string hex_list(const auto& codes, const char* format) {
+    std::string out;
+    for (auto code : codes) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, format, static_cast<unsigned>(code));
+        if (!out.empty()) out += ',';
+        out += hex;
     }
+    return out;
+}
+
+// The table of keys in written order; keys that are only read (normally set by
+// policies) come last.
+const SettingKey kSettingKeys[] = {
+    {.key = "lang", .kind = KeyKind::Text, .field = &Settings::lang},
+    {.key = "theme", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view, std::string_view text) {
+         s.theme = text == "dark" ? Theme::Dark : text == "light" ? Theme::Light : Theme::System;
+     },
+     .write = [](const Settings& s, std::string_view key, std::string& out) { put_line(out, key, theme_text(s.theme)); }},
+    {.key = "interface", .kind = KeyKind::Choice, .field = &Settings::classic_interface, .on_text = "classic",
+     .off_text = "toolstrip"},
+    {.key = "phone_ui", .kind = KeyKind::FlagOnUnless0, .field = &Settings::phone_ui},
+    {.key = "toolbar", .kind = KeyKind::FlagOnUnless0, .field = &Settings::toolbar},
+    {.key = "formula_bar", .kind = KeyKind::FlagOnUnless0, .field = &Settings::formula_bar},
+    {.key = "status_stats", .kind = KeyKind::Unsigned, .field = &Settings::status_stats,
+     .bounds = {.high = 255, .fallback = 7}},
+    {.key = "spell_lang", .kind = KeyKind::Text, .field = &Settings::spell_lang},
+    {.key = "spell_auto", .kind = KeyKind::FlagOnUnless0, .field = &Settings::spell_auto},
+    {.key = "user_name", .kind = KeyKind::Text, .field = &Settings::user_name},
+    {.key = "autosave_minutes", .kind = KeyKind::Unsigned, .field = &Settings::autosave_minutes,
+     .bounds = {.high = 0xFFFFFFFFu, .fallback = 10}},
+    {.key = "vba_explicit", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::vba_explicit},
+    {.key = "vba_font_size", .kind = KeyKind::Float, .field = &Settings::vba_font_size,
+     .bounds = {.low = 8, .high = 32, .fallback = 13, .range = FloatRange::Fallback}},
+    {.key = "vba_window", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::vba_window},
+    {.key = "vba_colors", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view, std::string_view text) {
+         // The first 200 characters (code points), not bytes.
+         std::size_t count = 0, end = 0;
+         while (end < text.size() && count < 200) {
+             ++end;
+             while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+             ++count;
+         }
+         s.vba_colors = text.substr(0, end);
+     },
+     .write = [](const Settings& s, std::string_view key, std::string& out) { put_line(out, key, s.vba_colors); }},
+    {.key = "lock_files", .kind = KeyKind::FlagOnUnless0, .field = &Settings::lock_files},
+    {.key = "speech_voice", .kind = KeyKind::Text, .field = &Settings::speech_voice},
+    {.key = "speech_rate", .kind = KeyKind::Float, .field = &Settings::speech_rate,
+     .bounds = {.low = 0.5, .high = 2.0, .fallback = 1.0, .range = FloatRange::Clamp}},
+    {.key = "mini_toolbar", .kind = KeyKind::FlagOnUnless0, .field = &Settings::mini_toolbar},
+    {.key = "developer_tab", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::developer_tab},
+    {.key = "dark_canvas", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::dark_canvas},
+    {.key = "contrast", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::contrast},
+    {.key = "sharp_text", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::sharp_text},
+    {.key = "vruler", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::vruler},
+    {.key = "draft_vruler", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::draft_vruler},
+    {.key = "scroll_speed", .kind = KeyKind::Float, .field = &Settings::scroll_speed,
+     .bounds = {.low = 0.5, .high = 5.0, .fallback = 1.0, .range = FloatRange::ClampFinite}},
+    {.key = "default_asked", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::default_asked},
+    {.key = "window_maximized", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::window_maximized},
+    {.key = "window_size", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view value, std::string_view) {
+         std::size_t x = value.find('x');
+         s.window_size = x == std::string_view::npos ? std::nullopt
+                                                     : parse_window_size(value.substr(0, x), value.substr(x + 1));
+     },
+     .write = [](const Settings& s, std::string_view key, std::string& out) {
+         if (s.window_size)
+             put_line(out, key, std::to_string(std::llround(s.window_size->first)) + "x" +
+                                    std::to_string(std::llround(s.window_size->second)));
+     }},
+    {.key = "mcp", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::mcp},
+    {.key = "automation_api", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::automation_api},
+    {.key = "protected_view", .kind = KeyKind::FlagOnUnless0, .field = &Settings::protected_view},
+    {.key = "tui_menu_bar", .kind = KeyKind::FlagOnUnless0, .field = &Settings::tui_menu_bar},
+    {.key = "gpu", .kind = KeyKind::Choice, .field = &Settings::gpu_high, .on_text = "high", .off_text = "low"},
+    {.key = "system_frame", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::system_frame},
+    {.key = "renderer", .kind = KeyKind::Text, .field = &Settings::renderer, .written = Written::UnlessDefault},
+    {.key = "macros_enabled", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::macros_enabled},
+    {.key = "trusted_location", .kind = KeyKind::PathList, .field = &Settings::trusted_location},
+    {.key = "macro_file_grant", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view, std::string_view text) {
+         bool all_hex = text.size() == 64;
+         for (char c : text) all_hex = all_hex && is_hex(c);
+         if (s.macro_file_grant.size() < 500 && all_hex) s.macro_file_grant.push_back(sheet::ascii_lowered(text));
+     },
+     .write = [](const Settings& s, std::string_view key, std::string& out) {
+         for (const std::string& grant : s.macro_file_grant) put_line(out, key, grant);
+     }},
+    {.key = "trusted_publisher", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view, std::string_view text) {
+         if (!text.empty()) s.trusted_publisher.emplace_back(text);
+     },
+     .write = [](const Settings& s, std::string_view key, std::string& out) { put_texts(out, key, s.trusted_publisher); }},
+    {.key = "macro_editor_off", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::macro_editor_off,
+     .written = Written::UnlessDefault},
+    {.key = "addin", .kind = KeyKind::PathList, .field = &Settings::addin},
+    {.key = "sign_cert", .kind = KeyKind::Text, .field = &Settings::sign_cert},
+    {.key = "tsa_url", .kind = KeyKind::Text, .field = &Settings::tsa_url},
+    {.key = "sign_level", .kind = KeyKind::Text, .field = &Settings::sign_level},
+    {.key = "sign_source", .kind = KeyKind::Text, .field = &Settings::sign_source},
+    {.key = "sign_key", .kind = KeyKind::Text, .field = &Settings::sign_key},
+    {.key = "pkcs11_module", .kind = KeyKind::Text, .field = &Settings::pkcs11_module},
+    {.key = "recent_colors", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view value, std::string_view) {
+         s.recent_colors.clear();
+         for (std::string_view piece : split_any(value, ","))
+             if (auto color = parse_hex(trim_unicode(piece), 8)) s.recent_colors.push_back(*color);
+     },
+     .write = [](const Settings& s, std::string_view key, std::string& out) {
+         put_line(out, key, hex_list(s.recent_colors, "%06X"));
+     }},
+    {.key = "recent_symbols", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view value, std::string_view) {
+         s.recent_symbols.clear();
+         for (std::string_view piece : split_any(value, ",")) {
+             auto code = parse_hex(trim_unicode(piece), 8);
+             if (code && *code <= 0x10FFFF && (*code < 0xD800 || *code > 0xDFFF))
+                 s.recent_symbols.push_back(static_cast<char32_t>(*code));
+         }
+     },
+     .write = [](const Settings& s, std::string_view key, std::string& out) {
+         put_line(out, key, hex_list(s.recent_symbols, "%04X"));
+     }},
+    {.key = "recent_font", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view, std::string_view text) { s.recent_font.emplace_back(text); },
+     .write = [](const Settings& s, std::string_view key, std::string& out) { put_texts(out, key, s.recent_font); }},
+    {.key = "custom_list", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view value, std::string_view) {
+         std::vector<std::string> items = parse_custom_list(value);
+         if (!items.empty()) s.custom_list.push_back(std::move(items));
+     },
+     .write = [](const Settings& s, std::string_view key, std::string& out) {
+         for (const auto& list : s.custom_list) put_line(out, key, join_tab_fields(list));
+     }},
+    {.key = "qat", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view value, std::string_view) {
+         if (auto ref = parse_command_ref(split_tab_fields(value))) s.qat.push_back(std::move(*ref));
+     },
+     .write = [](const Settings& s, std::string_view key, std::string& out) {
+         for (const CommandRef& ref : s.qat) put_line(out, key, join_tab_fields(command_ref_parts(ref)));
+     }},
+    {.key = "keybind", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view value, std::string_view) {
+         std::vector<std::string> fields = split_tab_fields(value);
+         if (fields.size() == 7) {
+             std::string keys = fields.back();
+             fields.pop_back();
+             s.keybind.push_back({*parse_command_ref(fields), std::move(keys)});
+         }
+     },
+     .write = [](const Settings& s, std::string_view key, std::string& out) {
+         for (const KeyBinding& binding : s.keybind) {
+             std::vector<std::string> fields = command_ref_parts(binding.command);
+             fields.push_back(binding.keys);
+             put_line(out, key, join_tab_fields(fields));
+         }
+     }},
+    {.key = "recent", .kind = KeyKind::PathList, .field = &Settings::recent},
+    {.key = "macros_signed_only", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::macros_signed_only},
+    {.key = "templates_folder", .kind = KeyKind::Text, .field = &Settings::templates_folder},
+    {.key = "building_blocks_folder", .kind = KeyKind::Text, .field = &Settings::building_blocks_folder},
+    {.key = "library_folder", .kind = KeyKind::Text, .field = &Settings::library_folder},
+    {.key = "only_shared_templates", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::only_shared_templates},
+    {.key = "save_sheet_format", .kind = KeyKind::Text, .field = &Settings::save_sheet_format},
+    {.key = "save_doc_format", .kind = KeyKind::Text, .field = &Settings::save_doc_format},
+    {.key = "dictionaries_folder", .kind = KeyKind::Text, .field = &Settings::dictionaries_folder},
+    {.key = "get_data_off", .kind = KeyKind::FlagOnlyFor1, .field = &Settings::get_data_off},
+    {.key = "proxy", .kind = KeyKind::Text, .field = &Settings::proxy},
+    {.key = "font_substitutes", .kind = KeyKind::Text, .field = &Settings::font_substitutes},
+    {.key = "proxy_bypass", .kind = KeyKind::Text, .field = &Settings::proxy_bypass},
+    {.key = "sign_in_sites", .kind = KeyKind::Text, .field = &Settings::sign_in_sites},
+    {.key = "support_email", .kind = KeyKind::Special,
+     .read = [](Settings& s, std::string_view, std::string_view text) { s.support_email = text; },
+     .write = [](const Settings& s, std::string_view key, std::string& out) {
+         put_line(out, key, one_line(trim_unicode(s.support_email)));
+     }},
+    {.key = "cert_roots", .kind = KeyKind::Text, .field = &Settings::cert_roots},
+
+    {.key = "macros", .kind = KeyKind::Special, .written = Written::Never,
+     .read = [](Settings& s, std::string_view, std::string_view text) {
+         s.macros_enabled = text != "disabled";
+         s.macros_signed_only = text == "signed";
+     }},
+    {.key = "link_security", .kind = KeyKind::Special, .written = Written::Never,
+     .read = [](Settings& s, std::string_view, std::string_view text) { s.link_security = sheet::ascii_lowered(text); }},
+    {.key = "share_check", .kind = KeyKind::Special, .written = Written::Never,
+     .read = [](Settings& s, std::string_view, std::string_view text) { s.share_check = sheet::ascii_lowered(text); }},
+    {.key = "required_property", .kind = KeyKind::Special, .written = Written::Never,
+     .read = [](Settings& s, std::string_view value, std::string_view) { append_semicolon_list(s.required_property, value); }},
+    {.key = "brand_font", .kind = KeyKind::Special, .written = Written::Never,
+     .read = [](Settings& s, std::string_view value, std::string_view) { append_semicolon_list(s.brand_font, value); }},
+    {.key = "forbidden_term", .kind = KeyKind::Special, .written = Written::Never,
+     .read = [](Settings& s, std::string_view value, std::string_view) { append_semicolon_list(s.forbidden_term, value); }},
+    {.key = "brand_color", .kind = KeyKind::Special, .written = Written::Never,
+     .read = [](Settings& s, std::string_view value, std::string_view) {
+         for (std::string_view piece : split_any(value, ";,")) {
+             std::string_view color = trim_unicode(piece);
+             while (!color.empty() && color.front() == '#') color.remove_prefix(1);
+             if (color.size() == 6)
+                 if (auto rgb = parse_hex(color, 6)) s.brand_color.push_back(*rgb);
+         }
+     }},
+};
+
+const SettingKey* find_setting_key(std::string_view key) {
+    for (const SettingKey& entry : kSettingKeys)
+        if (entry.key == key) return &entry;
+    return nullptr;
+}
+
+float read_float(std::string_view text, const Bounds& b) {
+    const auto fallback = static_cast<float>(b.fallback);
+    const auto low = static_cast<float>(b.low), high = static_cast<float>(b.high);
+    std::optional<float> value = parse_float(text);
+    if (!value || std::isnan(*value)) return fallback;
+    switch (b.range) {
+        case FloatRange::Fallback: return *value >= low && *value <= high ? *value : fallback;
+        case FloatRange::ClampFinite:
+            if (!std::isfinite(*value)) return fallback;
+            return std::clamp(*value, low, high);
+        case FloatRange::Clamp: return std::clamp(*value, low, high);
+    }
+    return fallback;
+}
+
+void read_setting(const SettingKey& entry, Settings& s, std::string_view value) {
+    const std::string_view text = trim_unicode(value);
+    switch (entry.kind) {
+        case KeyKind::Text: s.*std::get<std::string Settings::*>(entry.field) = text; break;
+        case KeyKind::FlagOnUnless0: s.*std::get<bool Settings::*>(entry.field) = on_unless_0(value); break;
+        case KeyKind::FlagOnlyFor1: s.*std::get<bool Settings::*>(entry.field) = on_only_for_1(value); break;
+        case KeyKind::Choice: s.*std::get<bool Settings::*>(entry.field) = text == entry.on_text; break;
+        case KeyKind::Unsigned: {
+            const auto high = static_cast<std::uint64_t>(entry.bounds.high);
+            const auto fallback = static_cast<std::uint64_t>(entry.bounds.fallback);
+            const std::uint64_t number = parse_unsigned(text, high).value_or(fallback);
+            if (auto* small = std::get_if<std::uint8_t Settings::*>(&entry.field))
+                s.**small = static_cast<std::uint8_t>(number);
+            else
+                s.*std::get<std::uint32_t Settings::*>(entry.field) = static_cast<std::uint32_t>(number);
+            break;
+        }
+        case KeyKind::Float: s.*std::get<float Settings::*>(entry.field) = read_float(text, entry.bounds); break;
+        case KeyKind::PathList:
+            (s.*std::get<std::vector<fs::path> Settings::*>(entry.field)).emplace_back(std::string(value));
+            break;
+        case KeyKind::Special: entry.read(s, value, text); break;
+    }
+}
+
+// Whether the entry's field holds the value a fresh record has.
+bool holds_default(const SettingKey& entry, const Settings& s) {
+    static const Settings kDefaults;
+    return std::visit(
+        [&](auto field) {
+            if constexpr (std::is_same_v<decltype(field), std::monostate>) return false;
+            else return s.*field == kDefaults.*field;
+        },
+        entry.field);
+}
+
+void write_setting(const SettingKey& entry, const Settings& s, std::string& out) {
+    if (entry.written == Written::Never) return;
+    if (entry.written == Written::UnlessDefault && holds_default(entry, s)) return;
+    switch (entry.kind) {
+        case KeyKind::Text: put_line(out, entry.key, one_line(s.*std::get<std::string Settings::*>(entry.field))); break;
+        case KeyKind::FlagOnUnless0:
+        case KeyKind::FlagOnlyFor1: put_line(out, entry.key, s.*std::get<bool Settings::*>(entry.field) ? "1" : "0"); break;
+        case KeyKind::Choice:
+            put_line(out, entry.key, s.*std::get<bool Settings::*>(entry.field) ? entry.on_text : entry.off_text);
+            break;
+        case KeyKind::Unsigned:
+            if (auto* small = std::get_if<std::uint8_t Settings::*>(&entry.field))
+                put_line(out, entry.key, std::to_string(s.**small));
+            else
+                put_line(out, entry.key, std::to_string(s.*std::get<std::uint32_t Settings::*>(entry.field)));
+            break;
+        case KeyKind::Float: put_line(out, entry.key, float_text(s.*std::get<float Settings::*>(entry.field))); break;
+        case KeyKind::PathList:
+            for (const fs::path& path : s.*std::get<std::vector<fs::path> Settings::*>(entry.field)) {
+                std::string value = path_text(path);
+                if (value.find('\n') == std::string::npos) put_line(out, entry.key, value);
+            }
+            break;
+        case KeyKind::Special: entry.write(s, entry.key, out); break;
+    }
+}
+
+}  // namespace
+
+void settings_keys(Settings& s, std::string_view key, std::string_view value) {
+    if (const SettingKey* entry = find_setting_key(key)) read_setting(*entry, s, value);
 }
 
 Settings settings_from_text(std::string_view text) {
@@ -357,8 +586,7 @@ Settings settings_txt_io() {
     Settings settings;
     if (std::optional<fs::path> data = data_dir()) {
         std::optional<std::string> text = read_whole_file(*data / "settings.txt");
-        if (text && io::utf8_valid_prefix(std::span(reinterpret_cast<const std::uint8_t*>(text->data()),
-                                                    text->size())) == text->size())
+        if (text && io::utf8_valid(*text))
             settings = settings_from_text(*text);
     }
     apply_policy_settings(settings);
@@ -367,112 +595,7 @@ Settings settings_txt_io() {
 
 std::string settings_text(const Settings& s) {
     std::string out;
-    auto line = [&](std::string_view key, std::string_view value) {
-        out.append(key).append("=").append(value).append("\n");
-    };
-    auto flag = [&](std::string_view key, bool on) { line(key, on ? "1" : "0"); };
-    auto text = [&](std::string_view key, std::string_view value) { line(key, one_line(value)); };
-    auto paths = [&](std::string_view key, const std::vector<fs::path>& list) {
-        for (const fs::path& path : list) {
-            std::string value = path_text(path);
-            if (value.find('\n') == std::string::npos) line(key, value);
-        }
-    };
-    auto texts = [&](std::string_view key, const std::vector<std::string>& list) {
-        for (const std::string& value : list)
-            if (value.find('\n') == std::string::npos) line(key, value);
-    };
-
-    text("lang", s.lang);
-    line("theme", theme_text(s.theme));
-    line("interface", s.classic_interface ? "classic" : "toolstrip");
-    flag("phone_ui", s.phone_ui);
-    flag("toolbar", s.toolbar);
-    flag("formula_bar", s.formula_bar);
-    line("status_stats", std::to_string(s.status_stats));
-    text("spell_lang", s.spell_lang);
-    flag("spell_auto", s.spell_auto);
-    text("user_name", s.user_name);
-    line("autosave_minutes", std::to_string(s.autosave_minutes));
-    flag("vba_explicit", s.vba_explicit);
-    line("vba_font_size", float_text(s.vba_font_size));
-    flag("vba_window", s.vba_window);
-    line("vba_colors", s.vba_colors);
-    flag("lock_files", s.lock_files);
-    text("speech_voice", s.speech_voice);
-    line("speech_rate", float_text(s.speech_rate));
-    flag("mini_toolbar", s.mini_toolbar);
-    flag("developer_tab", s.developer_tab);
-    flag("dark_canvas", s.dark_canvas);
-    flag("contrast", s.contrast);
-    flag("sharp_text", s.sharp_text);
-    flag("vruler", s.vruler);
-    flag("draft_vruler", s.draft_vruler);
-    line("scroll_speed", float_text(s.scroll_speed));
-    flag("default_asked", s.default_asked);
-    flag("window_maximized", s.window_maximized);
-    if (s.window_size)
-        line("window_size", std::to_string(std::llround(s.window_size->first)) + "x" +
-                                std::to_string(std::llround(s.window_size->second)));
-    flag("mcp", s.mcp);
-    flag("automation_api", s.automation_api);
-    flag("protected_view", s.protected_view);
-    flag("tui_menu_bar", s.tui_menu_bar);
-    line("gpu", s.gpu_high ? "high" : "low");
-    flag("system_frame", s.system_frame);
-    if (!s.renderer.empty()) text("renderer", s.renderer);
-    flag("macros_enabled", s.macros_enabled);
-    paths("trusted_location", s.trusted_location);
-    for (const std::string& grant : s.macro_file_grant) line("macro_file_grant", grant);
-    texts("trusted_publisher", s.trusted_publisher);
-    if (s.macro_editor_off) line("macro_editor_off", "1");
-    paths("addin", s.addin);
-    text("sign_cert", s.sign_cert);
-    text("tsa_url", s.tsa_url);
-    text("sign_level", s.sign_level);
-    text("sign_source", s.sign_source);
-    text("sign_key", s.sign_key);
-    text("pkcs11_module", s.pkcs11_module);
-    std::string colors;
-    for (std::uint32_t color : s.recent_colors) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(color));
-        if (!colors.empty()) colors += ',';
-        colors += hex;
-    }
-    line("recent_colors", colors);
-    std::string symbols;
-    for (char32_t symbol : s.recent_symbols) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(symbol));
-        if (!symbols.empty()) symbols += ',';
-        symbols += hex;
-    }
-    line("recent_symbols", symbols);
-    texts("recent_font", s.recent_font);
-    for (const auto& list : s.custom_list) line("custom_list", join_tab_fields(list));
-    for (const CommandRef& ref : s.qat) line("qat", join_tab_fields(command_ref_parts(ref)));
-    for (const KeyBinding& binding : s.keybind) {
-        std::vector<std::string> fields = command_ref_parts(binding.command);
-        fields.push_back(binding.keys);
-        line("keybind", join_tab_fields(fields));
-    }
-    paths("recent", s.recent);
-    flag("macros_signed_only", s.macros_signed_only);
-    text("templates_folder", s.templates_folder);
-    text("building_blocks_folder", s.building_blocks_folder);
-    text("library_folder", s.library_folder);
-    flag("only_shared_templates", s.only_shared_templates);
-    text("save_sheet_format", s.save_sheet_format);
-    text("save_doc_format", s.save_doc_format);
-    text("dictionaries_folder", s.dictionaries_folder);
-    flag("get_data_off", s.get_data_off);
-    text("proxy", s.proxy);
-    text("font_substitutes", s.font_substitutes);
-    text("proxy_bypass", s.proxy_bypass);
-    text("sign_in_sites", s.sign_in_sites);
-    text("support_email", trim_unicode(s.support_email));
-    text("cert_roots", s.cert_roots);
+    for (const SettingKey& entry : kSettingKeys) write_setting(entry, s, out);
     return out;
 }
 

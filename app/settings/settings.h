@@ -107,6 +107,7 @@ struct Settings {
     std::vector<std::string> brand_font;
     std::vector<std::uint32_t> brand_color;
     std::vector<std::string> forbidden_term;
+    bool operator==(const Settings&) const = default;
 };
 
 // (settings key, values) pairs that the organisation's policies fix.

@@ -123,8 +123,8 @@ public:
         port_ = bound->second;
         listener_ = std::move(bound->first);
         thread_ = std::thread([this, serve] {
-            Socket connection(::accept(listener_.fd(), nullptr, nullptr));
-            if (connection.valid()) serve(connection.fd());
+            Socket connection(::accept(listener_.get(), nullptr, nullptr));
+            if (connection.valid()) serve(connection.get());
         });
     }
     ~FakeListener() { thread_.join(); }
@@ -147,7 +147,7 @@ TEST(Handshake, BothHalvesAgreeAndCarryTheRequest) {
         });
         std::optional<Socket> sock = instance_connect(listener.port(), token, seconds(2));
         ASSERT_TRUE(sock.has_value());
-        ASSERT_TRUE(send_all(sock->fd(), "hello\n").ok());
+        ASSERT_TRUE(send_all(sock->get(), "hello\n").ok());
     }
     EXPECT_TRUE(accepted);
     EXPECT_EQ(received, "hello");
@@ -171,13 +171,13 @@ TEST(Handshake, CallerWithWrongProofIsClosedWithoutAnswer) {
     FakeListener listener([&](int fd) { accepted = instance_accept_handshake(fd, token); });
     std::optional<Socket> sock = connect_loopback(listener.port(), seconds(2));
     ASSERT_TRUE(sock.has_value());
-    ASSERT_TRUE(send_all(sock->fd(), random_token_hex() + "\n").ok());
-    ASSERT_TRUE(read_line_with_timeout(sock->fd()).has_value());
-    ASSERT_TRUE(read_line_with_timeout(sock->fd()).has_value());
-    ASSERT_TRUE(send_all(sock->fd(), std::string(64, '0') + "\n").ok());
+    ASSERT_TRUE(send_all(sock->get(), random_token_hex() + "\n").ok());
+    ASSERT_TRUE(read_line_with_timeout(sock->get()).has_value());
+    ASSERT_TRUE(read_line_with_timeout(sock->get()).has_value());
+    ASSERT_TRUE(send_all(sock->get(), std::string(64, '0') + "\n").ok());
     char byte;
-    set_receive_timeout(sock->fd(), milliseconds(3000));
-    EXPECT_EQ(::recv(sock->fd(), &byte, 1, 0), 0);  // closed, nothing said
+    set_receive_timeout(sock->get(), milliseconds(3000));
+    EXPECT_EQ(::recv(sock->get(), &byte, 1, 0), 0);  // closed, nothing said
 }
 
 TEST(Handshake, CallerRefusesHostileListeners) {

@@ -51,10 +51,10 @@ TEST(HandoverRequest, ReadsAtMost64KiBWithinTheDeadline) {
     Socket reader(pair[0]), writer(pair[1]);
     std::thread sender([&] {
         std::string big(70000, 'a');
-        (void)send_all(writer.fd(), big);
+        (void)send_all(writer.get(), big);
         writer.close();
     });
-    std::optional<std::string> request = read_instance_request(reader.fd());
+    std::optional<std::string> request = read_instance_request(reader.get());
     sender.join();
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->size(), kInstanceRequestMaxBytes);
@@ -62,8 +62,8 @@ TEST(HandoverRequest, ReadsAtMost64KiBWithinTheDeadline) {
     int idle[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, idle), 0);
     Socket quiet_reader(idle[0]), quiet_writer(idle[1]);
-    ASSERT_TRUE(send_all(quiet_writer.fd(), "token\n/a\n").ok());
-    EXPECT_EQ(read_instance_request(quiet_reader.fd(), 200), std::nullopt);  // never closed: dropped
+    ASSERT_TRUE(send_all(quiet_writer.get(), "token\n/a\n").ok());
+    EXPECT_EQ(read_instance_request(quiet_reader.get(), 200), std::nullopt);  // never closed: dropped
 }
 
 // A listener on a loopback port whose deliveries the test can wait for.
@@ -73,7 +73,7 @@ protected:
         auto bound = listen_loopback();
         ASSERT_TRUE(bound.ok());
         port_ = bound->second;
-        listener_fd_ = bound->first.fd();
+        listener_fd_ = bound->first.get();
         state_ = std::make_shared<InstanceListener>();
         state_->token = "00112233445566778899aabbccddeeff";
         state_->deliver = [this](std::vector<std::string> items) {
@@ -135,7 +135,7 @@ TEST_F(RunningListener, WrongTokenOrUnsafeArgumentsHandNothingOver) {
     // A caller that knows the token but sends a different first line is dropped.
     std::optional<Socket> connection = instance_connect(port_, state_->token, std::chrono::seconds(2));
     ASSERT_TRUE(connection.has_value());
-    ASSERT_TRUE(send_all(connection->fd(), "not the token\n/a.xlsx\n").ok());
+    ASSERT_TRUE(send_all(connection->get(), "not the token\n/a.xlsx\n").ok());
     connection->close();
     ASSERT_TRUE(hand_over_files(file, {"/b.xlsx"}));
     ASSERT_TRUE(wait_for(1));

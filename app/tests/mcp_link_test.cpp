@@ -37,11 +37,11 @@ public:
         endpoint_ = dir_.path() / "mcp";
         EXPECT_TRUE(write_endpoint_file(endpoint_, bound->second, token_).ok());
         thread_ = std::thread([this, serve] {
-            Socket connection(::accept(listener_.fd(), nullptr, nullptr));
-            if (!connection.valid() || !instance_accept_handshake(connection.fd(), token_)) return;
-            std::string token_line = read_line_with_timeout(connection.fd()).value_or("");
-            std::string request = read_line_with_timeout(connection.fd()).value_or("");
-            serve(connection.fd(), token_line, request);
+            Socket connection(::accept(listener_.get(), nullptr, nullptr));
+            if (!connection.valid() || !instance_accept_handshake(connection.get(), token_)) return;
+            std::string token_line = read_line_with_timeout(connection.get()).value_or("");
+            std::string request = read_line_with_timeout(connection.get()).value_or("");
+            serve(connection.get(), token_line, request);
         });
     }
     ~FakeWindow() { thread_.join(); }
@@ -135,7 +135,7 @@ protected:
         port_ = bound->second;
         listener_ = std::move(bound->first);
         server_ = std::thread([this] {
-            int fd = ::accept(listener_.fd(), nullptr, nullptr);
+            int fd = ::accept(listener_.get(), nullptr, nullptr);
             if (fd >= 0) mcp_link_handle(fd, state_);
         });
     }
@@ -147,13 +147,13 @@ protected:
     std::string exchange(const std::string& bytes, const std::string& token) {
         std::optional<Socket> sock = instance_connect(port_, token, seconds(2));
         if (!sock) return "(no connection)";
-        (void)send_all(sock->fd(), bytes);
-        ::shutdown(sock->fd(), SHUT_WR);
-        set_receive_timeout(sock->fd(), milliseconds(5000));
+        (void)send_all(sock->get(), bytes);
+        ::shutdown(sock->get(), SHUT_WR);
+        set_receive_timeout(sock->get(), milliseconds(5000));
         std::string answer;
         char buffer[4096];
         ssize_t got;
-        while ((got = ::recv(sock->fd(), buffer, sizeof buffer, 0)) > 0) answer.append(buffer, got);
+        while ((got = ::recv(sock->get(), buffer, sizeof buffer, 0)) > 0) answer.append(buffer, got);
         return answer;
     }
 
@@ -242,12 +242,12 @@ TEST(McpLinkListen, HandlerSlotsBoundTheConnectionsHandledAtOnce) {
     auto call = [&](const std::string& tool) {
         std::optional<Socket> sock = instance_connect(port, state->token, seconds(2));
         if (!sock) return std::string("(no connection)");
-        (void)send_all(sock->fd(), state->token + "\n{\"tool\":\"" + tool + "\"}\n");
-        set_receive_timeout(sock->fd(), milliseconds(5000));
+        (void)send_all(sock->get(), state->token + "\n{\"tool\":\"" + tool + "\"}\n");
+        set_receive_timeout(sock->get(), milliseconds(5000));
         std::string answer;
         char buffer[256];
         ssize_t got;
-        while ((got = ::recv(sock->fd(), buffer, sizeof buffer, 0)) > 0) answer.append(buffer, got);
+        while ((got = ::recv(sock->get(), buffer, sizeof buffer, 0)) > 0) answer.append(buffer, got);
         return answer;
     };
     std::string first_answer, second_answer;

@@ -17,10 +17,6 @@ namespace {
 constexpr std::uint32_t kSpinCount = 100000;
 constexpr std::size_t kSegment = 4096;
 
-void append_u32(CryptoBytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 // All inputs have fixed, valid lengths here, so AES cannot fail.
 CryptoBytes cbc(ByteView key, ByteView iv, ByteView data) { return std::move(aes_cbc_encrypt(key, iv, data)).value(); }
 
@@ -33,19 +29,19 @@ const char kCommonAttributes[] =
 CryptoBytes version_stream() {
     CryptoBytes out;
     write_unicode_lp_p4(out, u"Microsoft.Container.DataSpaces");
-    append_u32(out, 1);
-    append_u32(out, 1);
-    append_u32(out, 1);
+    append_le32(out, 1);
+    append_le32(out, 1);
+    append_le32(out, 1);
     return out;
 }
 
 CryptoBytes data_space_map_stream() {
     CryptoBytes out;
-    append_u32(out, 8);
-    append_u32(out, 1);
-    append_u32(out, 104);
-    append_u32(out, 1);
-    append_u32(out, 0);
+    append_le32(out, 8);
+    append_le32(out, 1);
+    append_le32(out, 104);
+    append_le32(out, 1);
+    append_le32(out, 0);
     write_unicode_lp_p4(out, u"EncryptedPackage");
     write_unicode_lp_p4(out, u"StrongEncryptionDataSpace");
     return out;
@@ -53,32 +49,32 @@ CryptoBytes data_space_map_stream() {
 
 CryptoBytes data_space_info_stream() {
     CryptoBytes out;
-    append_u32(out, 8);
-    append_u32(out, 1);
+    append_le32(out, 8);
+    append_le32(out, 1);
     write_unicode_lp_p4(out, u"StrongEncryptionTransform");
     return out;
 }
 
 CryptoBytes primary_stream() {
     CryptoBytes out;
-    append_u32(out, 88);
-    append_u32(out, 1);
+    append_le32(out, 88);
+    append_le32(out, 1);
     write_unicode_lp_p4(out, u"{FF9A3F03-56EF-4613-BDD5-5A41C1D07246}");
     write_unicode_lp_p4(out, u"Microsoft.Container.EncryptionTransform");
-    append_u32(out, 1);
-    append_u32(out, 1);
-    append_u32(out, 1);
-    append_u32(out, 0);
-    append_u32(out, 0);
-    append_u32(out, 0);
-    append_u32(out, 4);
+    append_le32(out, 1);
+    append_le32(out, 1);
+    append_le32(out, 1);
+    append_le32(out, 0);
+    append_le32(out, 0);
+    append_le32(out, 0);
+    append_le32(out, 4);
     return out;
 }
 
 }  // namespace
 
 void write_unicode_lp_p4(CryptoBytes& buffer, std::u16string_view text) {
-    append_u32(buffer, static_cast<std::uint32_t>(text.size() * 2));
+    append_le32(buffer, static_cast<std::uint32_t>(text.size() * 2));
     for (char16_t unit : text) {
         buffer.push_back(static_cast<std::uint8_t>(unit & 0xFF));
         buffer.push_back(static_cast<std::uint8_t>(unit >> 8));
@@ -98,7 +94,7 @@ std::optional<CryptoBytes> encrypt_ooxml_package(ByteView package, std::string_v
 
     CryptoBytes stream;
     stream.reserve(8 + (package.size() + 15) / 16 * 16);
-    for (int i = 0; i < 8; ++i) stream.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(package.size()) >> (8 * i)));
+    append_le64(stream, package.size());
     for (std::size_t offset = 0, segment = 0; offset < package.size(); offset += kSegment, ++segment) {
         const auto index = le32_bytes(static_cast<std::uint32_t>(segment));
         const CryptoBytes piece =

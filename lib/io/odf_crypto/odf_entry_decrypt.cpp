@@ -14,16 +14,10 @@
 #include <memory>
 
 #include "io/crypto/aes.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
 
 bool ends_with(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -139,7 +133,7 @@ OdfKeyCacheKey odf_key_cache_key(const OdfEncryptionData& record) {
     OdfKeyCacheKey key;
     key.salt = record.salt;
     key.key_length = std::clamp<std::uint32_t>(record.key_size, 1, 64);
-    key.key_derivation_name = ascii_lower(record.key_derivation_name);
+    key.key_derivation_name = sheet::ascii_lowered(record.key_derivation_name);
     if (key.key_derivation_name == "pbkdf2") {
         key.iteration_count = std::clamp<std::uint32_t>(record.iteration_count, 1, 1000000);
     } else {
@@ -148,13 +142,13 @@ OdfKeyCacheKey odf_key_cache_key(const OdfEncryptionData& record) {
         key.argon2_lanes = record.argon2_lanes;
     }
     key.start_key_generation_name =
-        ascii_lower(record.start_key_generation_name).find("sha256") != std::string::npos ? "sha256" : "sha1";
+        sheet::ascii_lowered(record.start_key_generation_name).find("sha256") != std::string::npos ? "sha256" : "sha1";
     return key;
 }
 
 std::uint64_t odf_key_derivation_cost(const OdfEncryptionData& record) {
     constexpr std::uint64_t kSha1Length = 20;
-    if (ascii_lower(record.key_derivation_name) == "pbkdf2") {
+    if (sheet::ascii_lowered(record.key_derivation_name) == "pbkdf2") {
         const std::uint64_t iterations = std::clamp<std::uint32_t>(record.iteration_count, 1, 1000000);
         const std::uint64_t length = std::clamp<std::uint32_t>(record.key_size, 1, 64);
         return iterations * ((length + kSha1Length - 1) / kSha1Length);
@@ -166,14 +160,14 @@ DecryptResult<CryptoBytes> derive_odf_key(OdfDecryptContext& context, const OdfE
     const OdfKeyCacheKey cache_key = odf_key_cache_key(record);
     if (const auto hit = context.key_cache.find(cache_key); hit != context.key_cache.end()) return hit->second;
 
-    const std::string derivation = ascii_lower(record.key_derivation_name);
+    const std::string derivation = sheet::ascii_lowered(record.key_derivation_name);
     const bool is_pbkdf2 = derivation == "pbkdf2";
     const std::uint32_t iterations = std::clamp<std::uint32_t>(record.iteration_count, 1, 1000000);
     const std::uint64_t cost = odf_key_derivation_cost(record);
     if (context.cost_spent + cost > kOdfKeyDerivationCostLimit) return decrypt_message("key derivation too costly");
     context.cost_spent += cost;
 
-    CryptoBytes start_key = ascii_lower(record.start_key_generation_name).find("sha256") != std::string::npos
+    CryptoBytes start_key = sheet::ascii_lowered(record.start_key_generation_name).find("sha256") != std::string::npos
                                 ? hash_bytes(HashAlg::Sha256, as_bytes(context.password))
                                 : hash_bytes(HashAlg::Sha1, as_bytes(context.password));
     const std::size_t length = std::clamp<std::uint32_t>(record.key_size, 1, 64);
@@ -206,7 +200,7 @@ DecryptResult<CryptoBytes> derive_odf_key(OdfDecryptContext& context, const OdfE
 DecryptResult<CryptoBytes> decrypt_odf_entry(OdfDecryptContext& context, const OdfEncryptionData& record,
                                              ByteView stored) {
     CryptoBytes key = ZORV_TRY(derive_odf_key(context, record));
-    const std::string algorithm = ascii_lower(record.algorithm_name);
+    const std::string algorithm = sheet::ascii_lowered(record.algorithm_name);
     CryptoBytes plain;
     if (ends_with(algorithm, "-gcm")) {
         plain = ZORV_TRY(aes_gcm_decrypt(key, stored));
@@ -226,7 +220,7 @@ DecryptResult<CryptoBytes> decrypt_odf_entry(OdfDecryptContext& context, const O
     wipe(key);
 
     if (!record.checksum.empty()) {
-        const HashAlg alg = ascii_lower(record.checksum_type).find("sha256") != std::string::npos ? HashAlg::Sha256
+        const HashAlg alg = sheet::ascii_lowered(record.checksum_type).find("sha256") != std::string::npos ? HashAlg::Sha256
                                                                                                     : HashAlg::Sha1;
         const CryptoBytes digest = hash_bytes(alg, ByteView(plain).first(std::min<std::size_t>(plain.size(), 1024)));
         if (!bytes_equal_secure(digest, record.checksum)) return wrong_password();

@@ -10,6 +10,7 @@
 #include "io/text/utf8.h"
 #include "io/xml/xml_reader.h"
 #include "io/zip/zip_reader.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
 namespace {
@@ -139,12 +140,8 @@ std::optional<std::string> path_extension(std::string_view path) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     const std::string_view extension = name.substr(dot + 1);
-    const auto raw = std::span(reinterpret_cast<const std::uint8_t*>(extension.data()), extension.size());
-    if (utf8_valid_prefix(raw) != raw.size()) return std::nullopt;
-    std::string lower(extension);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return lower;
+    if (!utf8_valid(extension)) return std::nullopt;
+    return sheet::ascii_lowered(extension);
 }
 
 FileFormat probe_format(std::string_view path) {

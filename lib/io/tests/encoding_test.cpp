@@ -122,5 +122,13 @@ TEST(Utf8, ReplacesEachInvalidSequenceOnce) {
     EXPECT_EQ(utf8_lossy(std::string_view("a\xF0\x9F" "A\xED\xA0\x80z")), "a\xEF\xBF\xBD" "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
 }
 
+TEST(Utf8, ValidOnlyWhenTheWholeTextIs) {
+    EXPECT_TRUE(utf8_valid(""));
+    EXPECT_TRUE(utf8_valid("a\xC3\xA9\xF0\x9F\x98\x80"));
+    EXPECT_FALSE(utf8_valid("a\xC3"));          // cut at the end
+    EXPECT_FALSE(utf8_valid("\xED\xA0\x80"));  // a surrogate
+    EXPECT_FALSE(utf8_valid("ok\xFFok"));
+}
+
 }  // namespace
 }  // namespace zorv::io

@@ -13,6 +13,11 @@ namespace zorv::io {
 // Length of the longest valid UTF-8 prefix of bytes.
 std::size_t utf8_valid_prefix(std::span<const std::uint8_t> bytes);
 
+// True when the whole text is valid UTF-8.
+inline bool utf8_valid(std::string_view text) {
+    return utf8_valid_prefix(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) == text.size();
+}
+
 // True when the bytes are valid UTF-8, or valid up to a multi-byte sequence cut by the end.
 bool utf8_valid_or_cut(std::span<const std::uint8_t> bytes);
 

@@ -7,18 +7,11 @@
 #include <cmath>
 
 #include "io/xml/xml_reader.h"
+#include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
 
 namespace {
-
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -89,7 +82,7 @@ std::uint32_t hls_to_rgb(Hls c) {
 }  // namespace
 
 std::optional<std::uint32_t> parse_hex_color(std::string_view text) {
-    text = trim(text);
+    text = sheet::ascii_trimmed(text);
     while (text.starts_with("#")) text.remove_prefix(1);
     if (text.size() == 8) text.remove_prefix(2);  // the alpha is dropped unread
     else if (text.size() != 6) return std::nullopt;
@@ -105,7 +98,7 @@ std::optional<std::uint32_t> parse_hex_color(std::string_view text) {
 }
 
 std::optional<float> parse_length_pt(std::string_view text) {
-    text = trim(text);
+    text = sheet::ascii_trimmed(text);
     std::size_t unit_at = 0;
     while (unit_at < text.size()) {
         const char c = text[unit_at];
@@ -113,7 +106,7 @@ std::optional<float> parse_length_pt(std::string_view text) {
         ++unit_at;
     }
     if (unit_at == text.size()) return std::nullopt;
-    const auto number = parse_float<float>(trim(text.substr(0, unit_at)));
+    const auto number = parse_float<float>(sheet::ascii_trimmed(text.substr(0, unit_at)));
     if (!number) return std::nullopt;
     const std::string_view unit = text.substr(unit_at);
     const float v = *number;
@@ -137,7 +130,7 @@ XlsxColor read_color_attrs(std::string_view attrs, const std::array<std::uint32_
     }
     auto theme = xml_attr(attrs, "theme");
     if (!theme) return color;
-    std::string_view digits = trim(*theme);
+    std::string_view digits = sheet::ascii_trimmed(*theme);
     if (digits.starts_with("+")) digits.remove_prefix(1);
     if (digits.empty()) return color;
     std::uint64_t index = 0;

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 
 #include <zlib.h>
+
+#include "base/threads.h"
 
 namespace zorv::io {
 
@@ -66,17 +66,8 @@ std::vector<std::vector<std::uint8_t>> deflate_raw_pieces(std::span<const std::u
             pieces[i] = deflate_one(data.subspan(begin, end - begin), nominal_end >= data.size());
         }
     };
-    threads = std::max(1u, threads);
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer workers; the calling thread still does all remaining pieces
-        }
-    }
-    work();
-    for (auto& w : workers) w.join();
+    // Workers that cannot start run here in turn; the claimed-piece counter shares the work either way.
+    run_on_threads(std::max(1u, threads), [&](std::size_t) { work(); });
     return pieces;
 }
 

@@ -9,6 +9,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include "io/text/little_endian.h"
 #include "io/text/utf8.h"
 #include "io/zip/crc32.h"
 #include "sheet/value/ascii_text.h"
@@ -29,12 +30,6 @@ thread_local std::unique_ptr<std::unordered_map<std::string, SharedBytes>> t_par
 
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > kMaxU64 - b ? kMaxU64 : a + b; }
 std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) { return b != 0 && a > kMaxU64 / b ? kMaxU64 : a * b; }
-
-std::uint16_t u16_at(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t u32_at(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-std::uint64_t u64_at(const std::uint8_t* p) { return std::uint64_t(u32_at(p)) | std::uint64_t(u32_at(p + 4)) << 32; }
 
 // True when [offset, offset + size) lies within a package of length len.
 bool within(std::uint64_t offset, std::uint64_t size, std::uint64_t len) {
@@ -173,15 +168,15 @@ Result<ZipArchive> zip_read_archive(std::span<const std::uint8_t> bytes) {
         if (signature_at(bytes, eocd, 0x05, 0x06)) break;
         if (eocd == lowest) return make_error("not a valid ZIP file");
     }
-    std::uint64_t count = u16_at(bytes.data() + eocd + 10);
-    std::uint64_t dir_offset = u32_at(bytes.data() + eocd + 16);
+    std::uint64_t count = le16(bytes.data() + eocd + 10);
+    std::uint64_t dir_offset = le32(bytes.data() + eocd + 16);
     if (eocd >= 20 && signature_at(bytes, eocd - 20, 0x06, 0x07)) {
-        const std::uint64_t z64 = u64_at(bytes.data() + eocd - 20 + 8);
+        const std::uint64_t z64 = le64(bytes.data() + eocd - 20 + 8);
         if (!within(z64, 4, len)) return make_error("truncated ZIP");
         if (signature_at(bytes, z64, 0x06, 0x06)) {
             if (!within(z64, 56, len)) return make_error("truncated ZIP");
-            count = u64_at(bytes.data() + z64 + 32);
-            dir_offset = u64_at(bytes.data() + z64 + 48);
+            count = le64(bytes.data() + z64 + 32);
+            dir_offset = le64(bytes.data() + z64 + 48);
         }
     }
 
@@ -195,12 +190,12 @@ Result<ZipArchive> zip_read_archive(std::span<const std::uint8_t> bytes) {
         if (!signature_at(bytes, at, 0x01, 0x02)) return make_error("corrupt ZIP directory");
         if (!within(at, kCentralSize, len)) return make_error("truncated ZIP");
         const std::uint8_t* p = bytes.data() + at;
-        const std::uint64_t name_len = u16_at(p + 28), extra_len = u16_at(p + 30), comment_len = u16_at(p + 32);
+        const std::uint64_t name_len = le16(p + 28), extra_len = le16(p + 30), comment_len = le16(p + 32);
         if (!within(at, kCentralSize + name_len, len)) return make_error("truncated ZIP");
         ZipEntry entry;
-        entry.method = u16_at(p + 10);
-        entry.crc32 = u32_at(p + 16);
-        const std::uint32_t comp32 = u32_at(p + 20), uncomp32 = u32_at(p + 24), offset32 = u32_at(p + 42);
+        entry.method = le16(p + 10);
+        entry.crc32 = le32(p + 16);
+        const std::uint32_t comp32 = le32(p + 20), uncomp32 = le32(p + 24), offset32 = le32(p + 42);
         entry.compressed_size = comp32;
         entry.uncompressed_size = uncomp32;
         entry.local_header_offset = offset32;
@@ -209,14 +204,14 @@ Result<ZipArchive> zip_read_archive(std::span<const std::uint8_t> bytes) {
             const std::uint8_t* e = bytes.data() + extra_at;
             std::uint64_t left = extra_len;
             while (left > 3) {
-                const std::uint16_t id = u16_at(e), size = u16_at(e + 2);
+                const std::uint16_t id = le16(e), size = le16(e + 2);
                 if (left < std::uint64_t(size) + 4) break;
                 if (id == 1) {
                     const std::uint8_t* v = e + 4;
                     std::uint64_t room = size;
                     const auto take = [&](std::uint32_t field, std::uint64_t& target) {
                         if (field != 0xFFFFFFFFu || room < 8) return;
-                        target = u64_at(v);
+                        target = le64(v);
                         v += 8;
                         room -= 8;
                     };
@@ -269,7 +264,7 @@ Result<LocatedEntry> zip_locate_entry(const ZipArchive& archive, std::string_vie
     if (!within(at, 4, len)) return make_error("truncated ZIP");
     if (!signature_at(b, at, 0x03, 0x04)) return make_error("corrupt ZIP header");
     if (!within(at, kLocalSize, len)) return make_error("truncated ZIP");
-    const std::uint64_t data_at = at + kLocalSize + u16_at(b.data() + at + 26) + u16_at(b.data() + at + 28);
+    const std::uint64_t data_at = at + kLocalSize + le16(b.data() + at + 26) + le16(b.data() + at + 28);
     if (!within(data_at, entry.compressed_size, len)) return make_error("truncated ZIP");
     return LocatedEntry{&entry, b.subspan(static_cast<std::size_t>(data_at), static_cast<std::size_t>(entry.compressed_size))};
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "io/text/little_endian.h"
 #include "io/text/lower_case.h"
 #include "io/zip/crc32.h"
 #include "io/zip/deflate.h"
@@ -19,16 +20,6 @@ constexpr std::size_t kMinCompressBytes = 65;
 constexpr std::size_t kParallelAboveBytes = 2097152;
 constexpr std::size_t kMaxNameBytes = 65535;
 
-void put16(Bytes& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void put64(Bytes& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 void put_bytes(Bytes& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
 bool sizes_need_zip64(const ZipWrittenPart& part) {
@@ -99,23 +90,23 @@ void zip_add_entry(ZipWriter& writer, std::string_view name, std::span<const std
     const std::span<const std::uint8_t> payload = deflate ? std::span<const std::uint8_t>(deflated) : data;
     const std::size_t needed = out.size() + 50 + name.size() + payload.size();
     if (needed > out.capacity()) out.reserve(std::max(needed, out.capacity() * 2));  // geometric: many small parts stay linear
-    put32(out, 0x04034B50);
-    put16(out, part.local_version);
-    put16(out, 0x0800);
-    put16(out, part.method);
-    put16(out, 0);
-    put16(out, 0x0021);
-    put32(out, part.crc32);
-    put32(out, zip64_sizes ? kZip64Mark : static_cast<std::uint32_t>(part.compressed_size));
-    put32(out, zip64_sizes ? kZip64Mark : static_cast<std::uint32_t>(part.uncompressed_size));
-    put16(out, static_cast<std::uint16_t>(name.size()));
-    put16(out, zip64_sizes ? 20 : 0);
+    append_le32(out, 0x04034B50);
+    append_le16(out, part.local_version);
+    append_le16(out, 0x0800);
+    append_le16(out, part.method);
+    append_le16(out, 0);
+    append_le16(out, 0x0021);
+    append_le32(out, part.crc32);
+    append_le32(out, zip64_sizes ? kZip64Mark : static_cast<std::uint32_t>(part.compressed_size));
+    append_le32(out, zip64_sizes ? kZip64Mark : static_cast<std::uint32_t>(part.uncompressed_size));
+    append_le16(out, static_cast<std::uint16_t>(name.size()));
+    append_le16(out, zip64_sizes ? 20 : 0);
     put_bytes(out, name);
     if (zip64_sizes) {
-        put16(out, 1);
-        put16(out, 16);
-        put64(out, part.uncompressed_size);
-        put64(out, part.compressed_size);
+        append_le16(out, 1);
+        append_le16(out, 16);
+        append_le64(out, part.uncompressed_size);
+        append_le64(out, part.compressed_size);
     }
     out.insert(out.end(), payload.begin(), payload.end());
     part.record_size = out.size() - part.local_header_offset;
@@ -134,32 +125,32 @@ Result<Bytes> zip_finish(ZipWriter writer) {
         const bool zip64_offset = part.local_header_offset >= kZip64Mark;
         const std::uint16_t version = (part.local_version == 45 || zip64_offset) ? 45 : 20;
         const std::uint16_t extra = static_cast<std::uint16_t>((zip64_sizes ? 16 : 0) + (zip64_offset ? 8 : 0));
-        put32(out, 0x02014B50);
-        put16(out, version);
-        put16(out, version);
-        put16(out, 0x0800);
-        put16(out, part.method);
-        put16(out, 0);
-        put16(out, 0x0021);
-        put32(out, part.crc32);
-        put32(out, zip64_sizes ? kZip64Mark : static_cast<std::uint32_t>(part.compressed_size));
-        put32(out, zip64_sizes ? kZip64Mark : static_cast<std::uint32_t>(part.uncompressed_size));
-        put16(out, static_cast<std::uint16_t>(part.name.size()));
-        put16(out, extra == 0 ? 0 : static_cast<std::uint16_t>(extra + 4));
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, 0);
-        put32(out, 0);
-        put32(out, zip64_offset ? kZip64Mark : static_cast<std::uint32_t>(part.local_header_offset));
+        append_le32(out, 0x02014B50);
+        append_le16(out, version);
+        append_le16(out, version);
+        append_le16(out, 0x0800);
+        append_le16(out, part.method);
+        append_le16(out, 0);
+        append_le16(out, 0x0021);
+        append_le32(out, part.crc32);
+        append_le32(out, zip64_sizes ? kZip64Mark : static_cast<std::uint32_t>(part.compressed_size));
+        append_le32(out, zip64_sizes ? kZip64Mark : static_cast<std::uint32_t>(part.uncompressed_size));
+        append_le16(out, static_cast<std::uint16_t>(part.name.size()));
+        append_le16(out, extra == 0 ? 0 : static_cast<std::uint16_t>(extra + 4));
+        append_le16(out, 0);
+        append_le16(out, 0);
+        append_le16(out, 0);
+        append_le32(out, 0);
+        append_le32(out, zip64_offset ? kZip64Mark : static_cast<std::uint32_t>(part.local_header_offset));
         put_bytes(out, part.name);
         if (extra != 0) {
-            put16(out, 1);
-            put16(out, extra);
+            append_le16(out, 1);
+            append_le16(out, extra);
             if (zip64_sizes) {
-                put64(out, part.uncompressed_size);
-                put64(out, part.compressed_size);
+                append_le64(out, part.uncompressed_size);
+                append_le64(out, part.compressed_size);
             }
-            if (zip64_offset) put64(out, part.local_header_offset);
+            if (zip64_offset) append_le64(out, part.local_header_offset);
         }
     }
     const std::uint64_t dir_size = out.size() - dir_offset;
@@ -167,29 +158,29 @@ Result<Bytes> zip_finish(ZipWriter writer) {
     const bool zip64_end = count >= 0xFFFF || dir_offset >= kZip64Mark || dir_size >= kZip64Mark;
     if (zip64_end) {
         const std::uint64_t record_offset = out.size();
-        put32(out, 0x06064B50);
-        put64(out, 44);
-        put16(out, 45);
-        put16(out, 45);
-        put32(out, 0);
-        put32(out, 0);
-        put64(out, count);
-        put64(out, count);
-        put64(out, dir_size);
-        put64(out, dir_offset);
-        put32(out, 0x07064B50);
-        put32(out, 0);
-        put64(out, record_offset);
-        put32(out, 1);
+        append_le32(out, 0x06064B50);
+        append_le64(out, 44);
+        append_le16(out, 45);
+        append_le16(out, 45);
+        append_le32(out, 0);
+        append_le32(out, 0);
+        append_le64(out, count);
+        append_le64(out, count);
+        append_le64(out, dir_size);
+        append_le64(out, dir_offset);
+        append_le32(out, 0x07064B50);
+        append_le32(out, 0);
+        append_le64(out, record_offset);
+        append_le32(out, 1);
     }
-    put32(out, 0x06054B50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, zip64_end ? 0xFFFF : static_cast<std::uint16_t>(count));
-    put16(out, zip64_end ? 0xFFFF : static_cast<std::uint16_t>(count));
-    put32(out, zip64_end ? kZip64Mark : static_cast<std::uint32_t>(dir_size));
-    put32(out, zip64_end ? kZip64Mark : static_cast<std::uint32_t>(dir_offset));
-    put16(out, 0);
+    append_le32(out, 0x06054B50);
+    append_le16(out, 0);
+    append_le16(out, 0);
+    append_le16(out, zip64_end ? 0xFFFF : static_cast<std::uint16_t>(count));
+    append_le16(out, zip64_end ? 0xFFFF : static_cast<std::uint16_t>(count));
+    append_le32(out, zip64_end ? kZip64Mark : static_cast<std::uint32_t>(dir_size));
+    append_le32(out, zip64_end ? kZip64Mark : static_cast<std::uint32_t>(dir_offset));
+    append_le16(out, 0);
     return std::move(writer.output);
 }
 

@@ -32,5 +32,21 @@ TEST(AsciiText, DigitsOnly) {
     EXPECT_FALSE(ascii_digits_only("\xD9\xA1"));  // ARABIC-INDIC DIGIT ONE is no ASCII digit
 }
 
+TEST(AsciiText, Trimmed) {
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" \t\n\v\f\r", ""},
+        {"  a b  ", "a b"},
+        {"\ta\r\n", "a"},
+        {"\xC2\xA0" "a" "\xC2\xA0", "\xC2\xA0" "a" "\xC2\xA0"},  // NO-BREAK SPACE is not ASCII white space
+        {"x", "x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ascii_trimmed(c.text), c.expected) << c.text;
+}
+
 }  // namespace
 }  // namespace zorv::sheet

@@ -16,6 +16,13 @@ std::string ascii_uppered(std::string_view text) {
     return out;
 }
 
+std::string_view ascii_trimmed(std::string_view text) {
+    const auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 bool ascii_digits_only(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text)

@@ -14,6 +14,9 @@ inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<ch
 std::string ascii_lowered(std::string_view text);
 std::string ascii_uppered(std::string_view text);
 
+// Without the ASCII white space (space, tab, LF, VT, FF, CR) at either end.
+std::string_view ascii_trimmed(std::string_view text);
+
 // Not empty, and every byte an ASCII digit.
 bool ascii_digits_only(std::string_view text);
 

@@ -1,5 +1,5 @@
-// Cell and date helpers: replacing a cell's content while keeping its format
-// and note, plain Gregorian day serials, and form-control kinds by name.
+// Cell and date helpers: comparing and replacing a cell's content (keeping its format
+// and note), plain Gregorian day serials, and form-control kinds by name.
 #include "sheet/workbook/cell_helpers.h"
 
 #include <cmath>
@@ -21,7 +21,9 @@ bool formula_cells_equal(const FormulaContent& a, const FormulaContent& b) {
     return formula_cell_expr(a.formula) == formula_cell_expr(b.formula);
 }
 
-bool contents_equal(const CellContent& a, const CellContent& b) {
+}  // namespace
+
+bool cell_contents_equal(const CellContent& a, const CellContent& b) {
     if (a.index() != b.index()) return false;
     switch (content_kind(a)) {
         case CellContentKind::None:
@@ -39,14 +41,17 @@ bool contents_equal(const CellContent& a, const CellContent& b) {
     return false;
 }
 
-}  // namespace
+const CellExtra& cell_extra_of(const CellEntry* entry) {
+    static const CellExtra kNoExtra;
+    return entry && entry->extra ? *entry->extra : kNoExtra;
+}
 
 std::optional<CellEntry> cell_with_content(const CellEntry* existing, CellContent content) {
     if (!existing) {
         if (content_kind(content) == CellContentKind::None) return std::nullopt;
         return CellEntry(std::move(content), 0);
     }
-    const bool changed = !contents_equal(existing->content, content);
+    const bool changed = !cell_contents_equal(existing->content, content);
     CellEntry entry(std::move(content), existing->style);
     if (existing->extra) {
         CellExtra extra = *existing->extra;

@@ -1,6 +1,7 @@
-// Small cell and date helpers used across the workbook layer: the entry a cell
-// gets when its content is replaced, the plain Gregorian date serials (days
-// since 1899-12-30, no 1900 leap day), and form-control kinds by type name.
+// Small cell and date helpers used across the workbook layer: whether two cell
+// contents are equal, the entry a cell gets when its content is replaced, the
+// plain Gregorian date serials (days since 1899-12-30, no 1900 leap day), and
+// form-control kinds by type name.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,13 @@
 #include "sheet/column/column.h"
 
 namespace zorv::sheet {
+
+// Same kind and same value; formulas compare by their cell expression and
+// cached result.
+bool cell_contents_equal(const CellContent& a, const CellContent& b);
+
+// The extras of a stored cell, or empty extras for none.
+const CellExtra& cell_extra_of(const CellEntry* entry);
 
 // The entry for `existing` (null = no cell) with its content replaced by
 // `content`: the style index and the note and link stay; rich runs, picture

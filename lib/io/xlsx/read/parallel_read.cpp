@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/threads.h"
 #include "io/xlsx/read/worksheet_split.h"
 #include "sheet/column/axis.h"
 
@@ -244,8 +245,12 @@ SheetReadResult read_pieces(const Feeder& feed, sheet::Sheet& sheet, std::uint32
     Status fed;
     {
         PieceThreads group{work, {}};
-        for (std::uint32_t i = 0; i < threads; ++i)
-            group.threads.emplace_back(piece_thread, std::ref(work), std::ref(results), std::cref(context));
+        for (std::uint32_t i = 0; i < threads; ++i) {
+            Result<std::thread> thread = start_thread([&] { piece_thread(work, results, context); });
+            if (!thread) break;  // fewer piece threads share the queue
+            group.threads.push_back(std::move(thread).value());
+        }
+        if (group.threads.empty()) return read_pieces(feed, sheet, 1, context);
         WorksheetSplitter splitter([&](WorksheetPieceOut&& piece) {
             if (!piece.is_rows) {
                 while (orderer.next < orderer.sent) merge_next(true);

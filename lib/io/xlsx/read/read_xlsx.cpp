@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/threads.h"
 #include "io/package/relationships.h"
 #include "io/xlsx/common/number_formats.h"
 #include "io/xlsx/date_serials.h"
@@ -184,9 +185,8 @@ std::vector<SheetReadResult> read_worksheets(const ZipArchive& archive, const st
     std::mutex mutex;
     std::size_t next = 0;
     std::vector<std::exception_ptr> failures(plan.sheet_workers);
-    std::vector<std::thread> workers;
-    for (std::uint32_t w = 0; w < plan.sheet_workers; ++w)
-        workers.emplace_back([&, w] {
+    // A worker the system cannot start runs on this thread instead.
+    run_on_threads(plan.sheet_workers, [&](std::size_t w) {
             try {
                 while (true) {
                     std::size_t index;
@@ -202,7 +202,6 @@ std::vector<SheetReadResult> read_worksheets(const ZipArchive& archive, const st
                 failures[w] = std::current_exception();
             }
         });
-    for (auto& worker : workers) worker.join();
     for (auto& failure : failures)
         if (failure) std::rethrow_exception(failure);
     return results;
