@@ -42,7 +42,6 @@ measure() {
 best() {  # best wall and lowest peak over the runs of "$@"
     i=0; bw=""; bm=""
     while [ $i -lt "$runs" ]; do
-        set -- "$@"
         r=$(measure "$@")
         w=${r% *}; m=${r#* }
         if [ -z "$bw" ] || [ "$(echo "$w < $bw" | bc -l)" = 1 ]; then bw=$w; fi
