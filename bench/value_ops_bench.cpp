@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "sheet/value/array_ops.h"
+#include "sheet/functions/array_ops.h"
 #include "sheet/value/general_text.h"
 #include "sheet/value/value.h"
 

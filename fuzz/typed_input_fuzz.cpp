@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sheet/workbook/typed_input.h"
+#include "sheet/value/typed_number.h"
 
 using namespace zorv::sheet;
 

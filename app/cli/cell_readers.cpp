@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "sheet/access/cell_input.h"
+#include "sheet/access/typed_input.h"
 #include "sheet/format/format_render.h"
 #include "sheet/format/number_format.h"
 #include "sheet/format/value_display.h"
@@ -14,7 +15,6 @@
 #include "sheet/formula/printer.h"
 #include "sheet/style/cell_style.h"
 #include "sheet/value/general_text.h"
-#include "sheet/workbook/typed_input.h"
 
 namespace zorv::app {
 

@@ -10,9 +10,9 @@
 
 #include "io/probe/detect.h"
 #include "io/save.h"
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/value/unicode.h"
+#include "sheet/value/unicode_classes.h"
 #include "sheet/workbook/names.h"
 
 namespace zorv::app {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/cli/command.h"
+#include "sheet/access/typed_input.h"
 #include "sheet/addr/addr.h"
-#include "sheet/workbook/typed_input.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::app {

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "sheet/access/cell_input.h"
-#include "sheet/formula/unicode_classes.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::app {
 

@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "io/tests/support/temp_dir.h"
+#include "sheet/access/typed_input.h"
 #include "sheet/formula/parser.h"
 #include "sheet/workbook/names.h"
-#include "sheet/workbook/typed_input.h"
 
 namespace zorv::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cli/cell_readers.h"
-#include "sheet/workbook/typed_input.h"
+#include "sheet/access/typed_input.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::app {

@@ -13,7 +13,7 @@
 #include "io/xlsx/write/xlsx_save.h"
 #include "io/zip/zip_reader.h"
 #include "io/zip/zip_writer.h"
-#include "sheet/workbook/typed_input.h"
+#include "sheet/access/typed_input.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::io {

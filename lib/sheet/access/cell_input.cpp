@@ -7,14 +7,14 @@
 #include <cmath>
 #include <limits>
 
+#include "sheet/access/typed_input.h"
 #include "sheet/format/value_display.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/printer.h"
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/functions/criteria.h"
+#include "sheet/value/unicode_classes.h"
 #include "sheet/workbook/edit.h"
-#include "sheet/workbook/typed_input.h"
 #include "sheet/workbook/undo_step.h"
 #include "sheet/workbook/workbook.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <ostream>
 
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/value/unicode.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 

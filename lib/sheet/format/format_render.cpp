@@ -11,7 +11,7 @@
 #include <limits>
 #include <string_view>
 
-#include "sheet/functions/date_core.h"
+#include "sheet/value/date_core.h"
 #include "sheet/value/general_text.h"
 
 namespace zorv::sheet {

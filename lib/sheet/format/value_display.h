@@ -1,5 +1,5 @@
-// The display text of any cell value under a number format, and the reading
-// of numbers and times typed in the locale's notation.
+// The display text of any cell value under a number format (the readers of
+// typed numbers and times live in value/typed_number.h).
 #pragma once
 
 #include <optional>
@@ -10,6 +10,7 @@
 #include "sheet/format/format_render.h"
 #include "sheet/format/number_format.h"
 #include "sheet/value/number_locale.h"
+#include "sheet/value/typed_number.h"
 #include "sheet/value/value.h"
 
 namespace zorv::sheet {
@@ -18,15 +19,6 @@ FormattedText format_value(const Value& value, const NumberFormat& format, const
 
 // The same text with every fill marker removed, the colour unchanged.
 FormattedText formatted_text_string(const FormattedText& formatted);
-
-// Reads "1,234.5" (decimal '.', group ',') or "1.234,5" (decimal ',', group
-// '.'); none when the text is not a number in that notation.
-std::optional<double> parse_localized_number(std::string_view text, char decimal, char group);
-
-// Reads "h:mm" or "h:mm:ss" as a fraction of a day, with the format code the
-// input implies ("hh:mm" or "hh:mm:ss"). Stricter than the date_text.h reader
-// on purpose: a typed cell entry becomes a time only in these two shapes.
-std::optional<std::pair<double, std::string>> parse_time_text(std::string_view text);
 
 // Builds the accounting code for a currency symbol written before or after
 // the number with the given number of decimals.

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "sheet/formula/unicode_classes.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 namespace {

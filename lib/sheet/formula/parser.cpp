@@ -11,9 +11,9 @@
 
 #include "sheet/formula/printer.h"
 #include "sheet/formula/tokenizer.h"
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/value/unicode.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 namespace {

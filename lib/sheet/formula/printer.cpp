@@ -12,8 +12,8 @@
 #include "sheet/formula/parser.h"
 #include "sheet/formula/r1c1.h"
 #include "sheet/formula/tokenizer.h"
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/value/ascii_text.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "sheet/addr/addr.h"
-#include "sheet/formula/unicode_classes.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 namespace {

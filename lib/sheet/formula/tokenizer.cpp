@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <locale.h>
 
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/value/ascii_text.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 namespace {

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "sheet/functions/array_ops.h"
 #include "sheet/functions/dispatch.h"
-#include "sheet/value/array_ops.h"
 
 namespace zorv::sheet {
 

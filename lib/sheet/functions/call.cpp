@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "sheet/functions/array_ops.h"
 #include "sheet/functions/eval_limits.h"
 #include "sheet/functions/multi_area.h"
-#include "sheet/value/array_ops.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/value/eval_state.h"
 #include "sheet/value/unicode.h"

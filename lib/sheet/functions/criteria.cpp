@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/functions/eval_limits.h"
+#include "sheet/value/typed_number.h"
 #include "sheet/value/unicode.h"
-#include "sheet/workbook/typed_input.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 namespace {

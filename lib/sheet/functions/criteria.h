@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/access/eval_source.h"
+#include "sheet/functions/eval_source.h"
 #include "sheet/value/number_locale.h"
 #include "sheet/value/value.h"
 

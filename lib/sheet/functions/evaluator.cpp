@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "sheet/functions/args.h"
+#include "sheet/functions/array_ops.h"
 #include "sheet/functions/call.h"
 #include "sheet/functions/eval_limits.h"
 #include "sheet/functions/operand.h"
-#include "sheet/value/array_ops.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/value/eval_state.h"
 

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "sheet/access/eval_source.h"
 #include "sheet/addr/addr.h"
 #include "sheet/formula/syntax_tree.h"
+#include "sheet/functions/eval_source.h"
 #include "sheet/value/number_locale.h"
 #include "sheet/value/value.h"
 

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/functions/args.h"
 #include "sheet/functions/call.h"
 #include "sheet/functions/criteria.h"
 #include "sheet/value/eval_state.h"
 #include "sheet/value/unicode.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/value/ascii_text.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "sheet/recalc/dependencies.h"
+#include "sheet/workbook/dependencies.h"
 
 namespace zorv::sheet {
 

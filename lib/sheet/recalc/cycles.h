@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "sheet/recalc/dependencies.h"
+#include "sheet/workbook/dependencies.h"
 
 namespace zorv::sheet {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "sheet/recalc/dependencies.h"
+#include "sheet/workbook/dependencies.h"
 
 namespace zorv::sheet {
 

@@ -5,8 +5,8 @@
 // another workbook, an unknown function, a function not built yet).
 #pragma once
 
-#include "sheet/recalc/dependencies.h"
 #include "sheet/value/value.h"
+#include "sheet/workbook/dependencies.h"
 
 namespace zorv::sheet {
 

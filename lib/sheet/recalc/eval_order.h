@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "sheet/recalc/dependencies.h"
 #include "sheet/value/value.h"
+#include "sheet/workbook/dependencies.h"
 
 namespace zorv::sheet {
 

@@ -8,10 +8,10 @@
 #include <thread>
 #include <unordered_set>
 
-#include "sheet/access/eval_source.h"
 #include "sheet/formula/formula.h"
-#include "sheet/recalc/dependencies.h"
 #include "sheet/value/ascii_text.h"
+#include "sheet/workbook/dependencies.h"
+#include "sheet/workbook/eval_source_impl.h"
 #include "sheet/workbook/names.h"
 #include "sheet/workbook/workbook.h"
 

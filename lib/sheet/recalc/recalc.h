@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "sheet/addr/addr.h"
-#include "sheet/recalc/dependencies.h"
 #include "sheet/recalc/spill.h"
+#include "sheet/workbook/dependencies.h"
+#include "sheet/workbook/recalc_entry.h"
 
 namespace zorv::sheet {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "sheet/addr/addr.h"
-#include "sheet/recalc/dependencies.h"
 #include "sheet/value/value.h"
+#include "sheet/workbook/dependencies.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::sheet {

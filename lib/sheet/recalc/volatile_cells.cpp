@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "sheet/recalc/dependencies.h"
+#include "sheet/workbook/dependencies.h"
 #include "sheet/workbook/formula_calls.h"
 #include "sheet/workbook/names.h"
 #include "sheet/workbook/workbook.h"

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "sheet/column/column.h"
-
 namespace zorv::sheet {
 
 namespace {
@@ -158,14 +156,6 @@ std::optional<RichRuns> rich_runs_remap(const RichRuns& runs, std::string_view o
     auto merged = rich_runs_merge(std::move(out));
     if (!merged || !rich_runs_fit_text(*merged, new_text)) return std::nullopt;
     return merged;
-}
-
-const RichRuns* cell_rich_runs(const CellEntry& entry) {
-    if (!entry.extra || !entry.extra->rich_runs) return nullptr;
-    const Value* value = std::get_if<Value>(&entry.content);
-    if (!value || !value->is_text()) return nullptr;
-    if (!rich_runs_fit_text(*entry.extra->rich_runs, value->as_text())) return nullptr;
-    return entry.extra->rich_runs.get();
 }
 
 }  // namespace zorv::sheet

@@ -14,8 +14,6 @@
 
 namespace zorv::sheet {
 
-struct CellEntry;
-
 struct RichRun {
     std::optional<uint32_t> color;  // 0xRRGGBB
     std::optional<float> size;      // points
@@ -57,9 +55,5 @@ std::optional<RichRuns> rich_runs_merge(RichRuns runs);
 // result carries no formatting or would not fit the new text.
 std::optional<RichRuns> rich_runs_remap(const RichRuns& runs, std::string_view old_text,
                                         std::string_view new_text);
-
-// The runs of a stored cell, only when it holds a text constant and its runs
-// fit that text.
-const RichRuns* cell_rich_runs(const CellEntry& entry);
 
 }  // namespace zorv::sheet

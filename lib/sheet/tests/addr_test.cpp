@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sheet/addr/ref_expr_range.h"
+#include "sheet/formula/ref_expr_range.h"
 #include "sheet/formula/syntax_tree.h"
 
 namespace zorv::sheet {

@@ -1,6 +1,6 @@
 // Value operators on scalars and arrays: errors, arithmetic limits, text
 // joining limits, comparisons, broadcasting and the size guards.
-#include "sheet/value/array_ops.h"
+#include "sheet/functions/array_ops.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "sheet/access/cell_input.h"
 #include "sheet/functions/criteria.h"
-#include "sheet/style/cell_number_format.h"
 #include "sheet/value/number_locale.h"
+#include "sheet/workbook/cell_number_format.h"
 #include "sheet/workbook/workbook.h"
 #include "support/workbook_cells.h"
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "sheet/access/typed_input.h"
 #include "sheet/addr/addr.h"
 #include "sheet/recalc/recalc.h"
-#include "sheet/workbook/typed_input.h"
 #include "sheet/workbook/workbook.h"
 #include "support/workbook_cells.h"
 

@@ -1,5 +1,5 @@
 // The 1900 serial convention and the number cores of the date functions.
-#include "sheet/functions/date_core.h"
+#include "sheet/value/date_core.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Reading written dates and times: locale orders, month names in English and
 // Spanish, two-digit years, am/pm markers, validation and refusals.
-#include "sheet/functions/date_text.h"
+#include "sheet/value/date_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "sheet/functions/date_core.h"
+#include "sheet/value/date_core.h"
 
 namespace zorv::sheet {
 namespace {

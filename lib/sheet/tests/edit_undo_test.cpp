@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "sheet/access/typed_input.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
-#include "sheet/workbook/typed_input.h"
 
 namespace zorv::sheet {
 namespace {

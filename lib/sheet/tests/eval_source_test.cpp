@@ -1,13 +1,13 @@
 // The workbook as the evaluator's data source, and the read probe.
-#include "sheet/access/eval_source.h"
+#include "sheet/workbook/eval_source_impl.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "sheet/access/typed_input.h"
 #include "sheet/formula/parser.h"
 #include "sheet/workbook/names.h"
-#include "sheet/workbook/typed_input.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::sheet {

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "sheet/value/array_ops.h"
+#include "sheet/functions/array_ops.h"
 #include "sheet/value/cell_pos.h"
 
 namespace zorv::sheet {

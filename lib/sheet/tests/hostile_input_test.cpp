@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/access/typed_input.h"
 #include "sheet/formula/parser.h"
-#include "sheet/workbook/typed_input.h"
 #include "support/test_source.h"
 #include "support/workbook_cells.h"
 

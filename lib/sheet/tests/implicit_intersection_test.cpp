@@ -1,7 +1,7 @@
 // Implicit intersection: the "@" the readers add to plain formulas from files,
 // the writers' test for formulas that must become one-cell array formulas, and
 // the argument modes both walks share.
-#include "sheet/formula/implicit_intersection.h"
+#include "sheet/functions/implicit_intersection.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "sheet/access/typed_input.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/printer.h"
 #include "sheet/workbook/edit.h"
-#include "sheet/workbook/typed_input.h"
 #include "support/test_source.h"
 
 namespace zorv::sheet {

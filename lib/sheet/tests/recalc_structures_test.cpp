@@ -11,10 +11,10 @@
 
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
-#include "sheet/recalc/dependencies.h"
 #include "sheet/recalc/eval_order.h"
 #include "sheet/recalc/recalc.h"
 #include "sheet/value/cell_pos.h"
+#include "sheet/workbook/dependencies.h"
 #include "sheet/workbook/names.h"
 #include "sheet/workbook/workbook.h"
 #include "support/test_source.h"

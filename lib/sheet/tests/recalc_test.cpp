@@ -8,16 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/access/typed_input.h"
 #include "sheet/addr/addr.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
 #include "sheet/recalc/eval_cell.h"
 #include "sheet/recalc/eval_order.h"
-#include "sheet/style/cell_style.h"
 #include "sheet/recalc/recalc.h"
+#include "sheet/style/cell_style.h"
 #include "sheet/workbook/edit.h"
+#include "sheet/workbook/eval_source_impl.h"
 #include "sheet/workbook/macro_hooks.h"
-#include "sheet/workbook/typed_input.h"
 #include "sheet/workbook/workbook.h"
 #include "support/workbook_cells.h"
 

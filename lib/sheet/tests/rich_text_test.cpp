@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "sheet/column/cell_rich_runs.h"
 #include "sheet/column/column.h"
 #include "sheet/style/rich_text.h"
 

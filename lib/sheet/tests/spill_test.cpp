@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/access/typed_input.h"
 #include "sheet/addr/addr.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
 #include "sheet/recalc/recalc.h"
 #include "sheet/recalc/spill.h"
 #include "sheet/workbook/edit.h"
-#include "sheet/workbook/typed_input.h"
 #include "sheet/workbook/workbook.h"
 #include "support/workbook_cells.h"
 

@@ -1,6 +1,6 @@
 // Typed cell input: the reading of typed texts and entering them into cells
 // as one undo step (contents, implied formats, external links).
-#include "sheet/workbook/typed_input.h"
+#include "sheet/access/typed_input.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/value/lowercase_table.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 

@@ -1,7 +1,7 @@
 // Unicode text helpers of the value layer: White_Space trimming, character
 // counts and the full default lowercase mapping used by case-insensitive
 // comparison. Character classes and UTF-8 decoding come from
-// sheet/formula/unicode_classes.h.
+// sheet/value/unicode_classes.h.
 #pragma once
 
 #include <cstddef>

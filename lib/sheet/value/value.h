@@ -184,6 +184,7 @@ std::optional<double> parse_decimal_number(std::string_view text);
 
 // Diagnostic text: Empty, Number(1.5), Text("a"), Bool(true), Error(Na),
 // Array(Matrix { rows: 1, cols: 2, data: [...] }), Lambda(Lambda { ... }).
+// Defined in formula/debug_text.cpp, beside the formula tree a lambda prints.
 std::string value_debug(const Value& value);
 std::ostream& operator<<(std::ostream& out, const Value& value);
 std::ostream& operator<<(std::ostream& out, CellError error);

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "sheet/formula/formula.h"
-#include "sheet/recalc/dependencies.h"
 #include "sheet/workbook/apply_steps.h"
+#include "sheet/workbook/dependencies.h"
 #include "sheet/workbook/formula_calls.h"
 
 namespace zorv::sheet {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "sheet/formula/formula.h"
-#include "sheet/functions/date_core.h"
+#include "sheet/value/date_core.h"
 
 namespace zorv::sheet {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "sheet/recalc/recalc.h"
 #include "sheet/workbook/apply_steps.h"
 #include "sheet/workbook/edit_protection.h"
 #include "sheet/workbook/macro_recording.h"
+#include "sheet/workbook/recalc_entry.h"
 
 namespace zorv::sheet {
 

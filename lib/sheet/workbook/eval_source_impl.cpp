@@ -1,7 +1,7 @@
 // The workbook's answers to the evaluator's EvalSource operations. They only
 // read the workbook; each cell read is also reported to the read probe so the
 // recalculation can tell when a formula read a cell not yet computed.
-#include "sheet/access/eval_source.h"
+#include "sheet/workbook/eval_source_impl.h"
 
 #include <algorithm>
 

@@ -11,12 +11,13 @@
 #include "sheet/format/value_display.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
-#include "sheet/formula/unicode_classes.h"
 #include "sheet/functions/evaluator.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/value/eval_state.h"
 #include "sheet/value/unicode.h"
+#include "sheet/value/unicode_classes.h"
 #include "sheet/workbook/edit.h"
+#include "sheet/workbook/eval_source_impl.h"
 
 namespace zorv::sheet {
 

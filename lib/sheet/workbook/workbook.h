@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "base/result.h"
-#include "sheet/access/eval_source.h"
 #include "sheet/addr/addr.h"
 #include "sheet/column/sheet.h"
-#include "sheet/recalc/dependencies.h"
+#include "sheet/functions/eval_source.h"
 #include "sheet/style/cell_style.h"
 #include "sheet/style/named_style.h"
 #include "sheet/value/cell_pos.h"
 #include "sheet/value/number_locale.h"
 #include "sheet/workbook/defined_name.h"
+#include "sheet/workbook/dependencies.h"
 #include "sheet/workbook/macro_hooks.h"
 #include "sheet/workbook/undo_step.h"
 

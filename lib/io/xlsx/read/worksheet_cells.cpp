@@ -10,9 +10,9 @@
 #include "io/xlsx/read/rich_text_read.h"
 #include "sheet/addr/addr.h"
 #include "sheet/formula/formula.h"
-#include "sheet/formula/implicit_intersection.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/tokenizer.h"
+#include "sheet/functions/implicit_intersection.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/workbook/cell_helpers.h"
 

@@ -14,14 +14,15 @@
 #include "io/text/value_parsers.h"
 #include "io/xlsx/common/reader_routines.h"
 #include "io/xlsx/write/cell_values_write.h"
-#include "io/xlsx/write/protection_write.h"
 #include "io/xlsx/write/kept_write.h"
+#include "io/xlsx/write/protection_write.h"
 #include "io/xlsx/write/sheet_settings_write.h"
 #include "io/xml/xml_escape.h"
+#include "sheet/column/cell_rich_runs.h"
 #include "sheet/formula/formula.h"
-#include "sheet/formula/implicit_intersection.h"
 #include "sheet/formula/printer.h"
 #include "sheet/functions/dispatch.h"
+#include "sheet/functions/implicit_intersection.h"
 #include "sheet/style/rich_text.h"
 
 namespace zorv::io {

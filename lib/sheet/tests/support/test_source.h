@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "sheet/access/eval_source.h"
 #include "sheet/formula/syntax_tree.h"
+#include "sheet/functions/eval_source.h"
 #include "sheet/value/value.h"
 
 namespace zorv::sheet::testing {

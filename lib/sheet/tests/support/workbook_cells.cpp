@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "sheet/access/typed_input.h"
 #include "sheet/addr/addr.h"
 #include "sheet/value/number_locale.h"
-#include "sheet/workbook/typed_input.h"
 
 namespace zorv::sheet::testing {
 

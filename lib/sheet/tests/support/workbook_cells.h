@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sheet/recalc/dependencies.h"
 #include "sheet/value/value.h"
+#include "sheet/workbook/dependencies.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::sheet::testing {

@@ -1,7 +1,7 @@
 // Whitespace, UTF-8 decoding and upper-casing over the generated Unicode tables.
 // Decoding is forgiving: a stray byte counts as one replacement character so that
 // positions stay byte offsets of the caller's text.
-#include "sheet/formula/unicode_classes.h"
+#include "sheet/value/unicode_classes.h"
 
 namespace zorv::sheet {
 

@@ -1,7 +1,7 @@
 // Implicit intersection of formulas kept in files: the evaluation mode of each
 // position in a tree, the reader's rewrite that adds "@", and the writer's test
 // for formulas that must be stored as one-cell array formulas.
-#include "sheet/formula/implicit_intersection.h"
+#include "sheet/functions/implicit_intersection.h"
 
 #include <array>
 #include <string_view>

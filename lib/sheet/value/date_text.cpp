@@ -1,19 +1,19 @@
 // Reading written dates and times. The text is lower-cased, an am/pm marker is
 // cut from its end, words with ":" are times and the rest is cut into numbers
 // and at most one month name, which the locale's date order then arranges.
-#include "sheet/functions/date_text.h"
+#include "sheet/value/date_text.h"
 
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "sheet/formula/unicode_classes.h"
-#include "sheet/functions/date_core.h"
 #include "sheet/value/ascii_text.h"
+#include "sheet/value/date_core.h"
+#include "sheet/value/typed_number.h"
 #include "sheet/value/unicode.h"
+#include "sheet/value/unicode_classes.h"
 #include "sheet/value/value.h"
-#include "sheet/workbook/typed_input.h"
 
 
 namespace zorv::sheet {

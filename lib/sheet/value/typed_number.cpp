@@ -1,28 +1,97 @@
-// Typed cell input. parse_typed_input tries its rules in a fixed order (empty,
-// apostrophe, number, Boolean, percent, currency, date, time, text) and the
-// first that applies decides. enter_cell_inputs builds every change from the
-// cells as they were before the call and writes them as one undo step.
-#include "sheet/workbook/typed_input.h"
+// Reading what a typed text stands for. parse_typed_input tries its rules in a
+// fixed order (empty, apostrophe, number, Boolean, percent, currency, date,
+// time, text) and the first that applies decides.
+#include "sheet/value/typed_number.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "sheet/access/cell_input.h"
-#include "sheet/formula/formula.h"
-#include "sheet/formula/r1c1.h"
-#include "sheet/functions/date_core.h"
-#include "sheet/format/value_display.h"
 #include "sheet/value/ascii_text.h"
+#include "sheet/value/date_core.h"
 #include "sheet/value/unicode.h"
-#include "sheet/workbook/cell_helpers.h"
-#include "sheet/workbook/edit.h"
-#include "sheet/workbook/workbook.h"
 
 namespace zorv::sheet {
 
 namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Strict decimal reading: optional sign, digits with at most one '.', at
+// least one digit, optional exponent. No spaces, no "inf" or "nan".
+std::optional<double> read_decimal(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (is_digit(text[i])) ++digits;
+        else if (text[i] == '.' && !point) point = true;
+        else break;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t exponent_digits = 0;
+        while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
+        if (exponent_digits == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    std::string_view body = text;
+    bool negative = false;
+    if (body[0] == '+' || body[0] == '-') {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    double value = 0;
+    auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    // Out-of-range readings come back as errors; a number that large or small
+    // in a typed cell is no number of this notation.
+    if (ec != std::errc() || end != body.data() + body.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::vector<std::string_view> split_at(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == separator) {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return pieces;
+}
+
+bool grouping_is_valid(const std::vector<std::string_view>& pieces) {
+    if (pieces.size() == 1) return true;
+    if (pieces[0].empty() || pieces[0].size() > 3) return false;
+    for (size_t k = 1; k < pieces.size(); ++k)
+        if (pieces[k].size() != 3) return false;
+    return true;
+}
+
+// The exponent form "1.5e3": none when the body is not of that shape; a
+// body of that shape that does not read gives a present but empty answer.
+std::optional<std::optional<double>> read_exponent_form(std::string_view sign, std::string_view body,
+                                                        char decimal) {
+    size_t letter = body.size() > 1 ? body.find_first_of("Ee", 1) : std::string_view::npos;
+    if (letter == std::string_view::npos || letter + 1 >= body.size()) return std::nullopt;
+    std::string_view after = body.substr(letter + 1);
+    size_t signs = after.find_first_not_of("+-");
+    if (signs == std::string_view::npos) signs = after.size();
+    for (size_t k = signs; k < after.size(); ++k)
+        if (!is_digit(after[k])) return std::nullopt;
+    std::string text(sign);
+    for (char c : body.substr(0, letter)) text += c == decimal ? '.' : c;
+    text += 'e';
+    text += after;
+    return std::optional<std::optional<double>>(read_decimal(text));
+}
 
 // A part too long for a signed 64-bit integer reads as 0.
 int64_t read_int64(std::string_view digits) {
@@ -145,75 +214,68 @@ std::optional<TypedInput> read_date(std::string_view t, const NumberLocale& loca
     return TypedInput{Value::number(serial), std::move(format)};
 }
 
-// The sheet text of an external reference: "[book]sheet".
-bool is_external_sheet(const SharedText& sheet) {
-    return sheet && !sheet->empty() && sheet->front() == '[' && sheet->find(']') != std::string::npos;
-}
-
-SharedText* reference_sheet(FormulaExpr& node) {
-    if (auto* ref = node.get_if<ExprRef>()) return &ref->sheet;
-    if (auto* range = node.get_if<ExprRange>()) return &range->sheet;
-    return nullptr;
-}
-
-const SharedText* reference_sheet(const FormulaExpr& node) {
-    if (const auto* ref = node.get_if<ExprRef>()) return &ref->sheet;
-    if (const auto* range = node.get_if<ExprRange>()) return &range->sheet;
-    return nullptr;
-}
-
-bool is_link_index(std::string_view book) {
-    std::string_view digits = book;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (!ascii_digits_only(digits)) return false;
-    uint64_t value = 0;
-    for (char c : digits) {
-        const uint64_t d = static_cast<uint64_t>(c - '0');
-        if (value > (UINT64_MAX - d) / 10) return false;
-        value = value * 10 + d;
-    }
-    return true;
-}
-
-// Rewrites the formula's references to other workbooks as [n]Sheet, adding
-// the books and sheet names to `links`. Gives the rewritten formula, or none
-// when the formula has no such reference to rewrite.
-std::optional<Formula> register_external_refs(const Formula& formula, std::vector<ExternalLink>& links) {
-    FormulaExpr expr = formula_cell_expr(formula);
-    bool found = false;
-    expr_visit_refs_tables(static_cast<const FormulaExpr&>(expr), [&](const FormulaExpr& node) {
-        const SharedText* sheet = reference_sheet(node);
-        if (sheet && is_external_sheet(*sheet)) found = true;
-    });
-    if (!found) return std::nullopt;
-    bool rewritten = false;
-    expr_visit_refs(expr, [&](FormulaExpr& node) {
-        SharedText* sheet = reference_sheet(node);
-        if (!sheet || !is_external_sheet(*sheet)) return;
-        const std::string& text = **sheet;
-        const size_t close = text.find(']');
-        const std::string book = text.substr(1, close - 1);
-        const std::string sheet_name = text.substr(close + 1);
-        if (is_link_index(book)) return;
-        std::optional<size_t> position = external_link_find(links, book);
-        if (!position) {
-            links.push_back(ExternalLink{book, {}});
-            position = links.size() - 1;
-        }
-        ExternalLink& link = links[*position];
-        if (!sheet_name.empty() &&
-            std::none_of(link.sheet_names.begin(), link.sheet_names.end(),
-                         [&](const std::string& known) { return ascii_eq_nocase(known, sheet_name); })) {
-            link.sheet_names.push_back(sheet_name);
-        }
-        *sheet = make_shared_text("[" + std::to_string(*position + 1) + "]" + sheet_name);
-        rewritten = true;
-    });
-    if (!rewritten) return std::nullopt;
-    return formula_from_expr(std::move(expr));
-}
-
 }  // namespace
+
+std::optional<double> parse_localized_number(std::string_view text, char decimal, char group) {
+    std::string_view body = trim_white_space(text);
+    if (body.empty()) return std::nullopt;
+    std::string_view sign;
+    if (body[0] == '+' || body[0] == '-') {
+        sign = body.substr(0, 1);
+        body.remove_prefix(1);
+    }
+    if (auto exponent = read_exponent_form(sign, body, decimal)) return *exponent;
+
+    size_t point = body.find(decimal);
+    std::string_view integer = body.substr(0, point);
+    std::optional<std::string_view> fraction;
+    if (point != std::string_view::npos) fraction = body.substr(point + 1);
+
+    if (grouping_is_valid(split_at(integer, group))) {
+        std::string digits(sign);
+        size_t digit_count = 0;
+        for (char c : integer) {
+            if (c == group) continue;
+            if (!is_digit(c)) return std::nullopt;
+            digits += c;
+            ++digit_count;
+        }
+        if (fraction) {
+            digits += '.';
+            for (char c : *fraction) {
+                if (!is_digit(c)) return std::nullopt;
+                digits += c;
+                ++digit_count;
+            }
+        }
+        if (digit_count == 0) return std::nullopt;
+        return read_decimal(digits);
+    }
+    if (decimal == '.' || fraction) return std::nullopt;
+    // A comma locale also reads "1.5" as a plain decimal with a point.
+    size_t points = 0;
+    for (char c : body) points += c == '.';
+    if (points != 1) return std::nullopt;
+    std::optional<double> value = read_decimal(body);
+    if (!value) return std::nullopt;
+    return sign == "-" ? -*value : *value;
+}
+
+std::optional<std::pair<double, std::string>> parse_time_text(std::string_view text) {
+    std::vector<std::string_view> pieces = split_at(trim_white_space(text), ':');
+    if (pieces.size() != 2 && pieces.size() != 3) return std::nullopt;
+    int numbers[3] = {0, 0, 0};
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        std::string_view piece = pieces[k];
+        if (piece.empty() || piece.size() > 2) return std::nullopt;
+        for (char c : piece)
+            if (!is_digit(c)) return std::nullopt;
+        numbers[k] = piece.size() == 1 ? piece[0] - '0' : (piece[0] - '0') * 10 + (piece[1] - '0');
+    }
+    if (numbers[0] >= 24 || numbers[1] >= 60 || numbers[2] >= 60) return std::nullopt;
+    double fraction = (numbers[0] * 3600.0 + numbers[1] * 60.0 + numbers[2]) / 86400.0;
+    return std::pair<double, std::string>(fraction, pieces.size() == 3 ? "hh:mm:ss" : "hh:mm");
+}
 
 TypedInput parse_typed_input(std::string_view text, const NumberLocale& locale) {
     if (text.empty()) return TypedInput{Value::empty(), std::nullopt};
@@ -229,57 +291,6 @@ TypedInput parse_typed_input(std::string_view text, const NumberLocale& locale) 
     if (auto date = read_date(t, locale)) return std::move(*date);
     if (auto time = parse_time_text(t)) return TypedInput{Value::number(time->first), std::move(time->second)};
     return TypedInput{Value::text(text), std::nullopt};
-}
-
-Status enter_cell_inputs(Workbook& workbook, uint32_t sheet, std::span<const CellInput> inputs) {
-    if (sheet >= workbook.sheets.size()) {
-        return make_error("no sheet at position " + std::to_string(sheet + 1) + " (the workbook has " +
-                          std::to_string(workbook.sheets.size()) + ")");
-    }
-    for (const CellInput& input : inputs) {
-        if (input.row > kLastRow || input.col > kLastCol) {
-            return make_error("the cell at row " + std::to_string(input.row + 1) + ", column " +
-                              std::to_string(input.col + 1) + " lies beyond the grid");
-        }
-    }
-    // Links that the typed formulas need are collected here and written in
-    // the same undo step as the cells, so a refused step adds none and undo
-    // removes them again.
-    std::vector<ExternalLink> links = workbook.links;
-    Edit edit{sheet, {}};
-    edit.changes.reserve(inputs.size());
-    for (const CellInput& input : inputs) {
-        std::string text = input.text;
-        if (workbook.calc_options.r1c1 && !text.empty() && text.front() == '=') {
-            // A reference that has no A1 form leaves the text as typed.
-            if (auto a1 = formula_r1c1_to_a1(text, input.row, input.col)) text = std::move(*a1);
-        }
-        ParsedInput parsed = parse_cell_input(workbook, text);
-        if (auto* formula = std::get_if<FormulaContent>(&parsed.content)) {
-            if (formula->formula) {
-                if (auto rewritten = register_external_refs(formula->formula, links)) {
-                    formula->formula = std::move(*rewritten);
-                }
-            }
-        }
-        const CellEntry* existing = sheet_get_cell(workbook.sheets[sheet], input.row, input.col);
-        const uint32_t style =
-            style_with_input_format(workbook, existing ? existing->style : 0, std::move(parsed.format_hint));
-        std::optional<CellEntry> entry = cell_with_content(existing, std::move(parsed.content));
-        if (entry) entry->style = style;
-        edit.changes.push_back(CellChange{input.row, input.col, std::move(entry)});
-    }
-    const char* label = undo_step_label(UndoStep(Edit{}));
-    if (links == workbook.links) return workbook_edit(workbook, UndoStep(std::move(edit)), label);
-    Compound compound;
-    compound.steps.push_back(UndoStep(Links{std::move(links)}));
-    compound.steps.push_back(UndoStep(std::move(edit)));
-    return workbook_edit(workbook, UndoStep(std::move(compound)), label);
-}
-
-Status enter_cell_input(Workbook& workbook, uint32_t sheet, uint32_t row, uint32_t col, std::string_view text) {
-    const CellInput input{row, col, std::string(text)};
-    return enter_cell_inputs(workbook, sheet, std::span<const CellInput>(&input, 1));
 }
 
 }  // namespace zorv::sheet

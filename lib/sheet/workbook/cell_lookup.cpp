@@ -1,5 +1,5 @@
 // Workbook-level point lookup over the sheets' column storage.
-#include "sheet/column/cell_lookup.h"
+#include "sheet/workbook/cell_lookup.h"
 
 #include "sheet/workbook/workbook.h"
 

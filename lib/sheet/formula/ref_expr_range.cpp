@@ -1,6 +1,6 @@
 // Reference nodes as plain rectangles: whole columns cover every row, whole
 // rows every column, and reversed corners are put in order.
-#include "sheet/addr/ref_expr_range.h"
+#include "sheet/formula/ref_expr_range.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The read probe: how the recalculation learns that an evaluation read a cell
 // that is still waiting to be computed. The first watched read wins.
-#include "sheet/access/eval_source.h"
+#include "sheet/functions/eval_source.h"
 
 namespace zorv::sheet {
 

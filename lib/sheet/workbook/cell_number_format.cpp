@@ -1,7 +1,7 @@
 // Number-format codes of cells along a row or down a column.
-#include "sheet/style/cell_number_format.h"
+#include "sheet/workbook/cell_number_format.h"
 
-#include "sheet/column/cell_lookup.h"
+#include "sheet/workbook/cell_lookup.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::sheet {

@@ -12,7 +12,7 @@
 
 namespace zorv::sheet {
 
-class EvalSource;  // the evaluator's data source, sheet/access/eval_source.h
+class EvalSource;  // the evaluator's data source, sheet/functions/eval_source.h
 
 // The value operators, in the order (and with the codes) of the first twelve
 // binary operators of the formula tree; reference operators are not here.

@@ -1,12 +1,12 @@
 // Value operators on single values and element-wise on arrays with
 // broadcasting, bounded in element count and text size and charged to the
 // thread's step budget; and element reads through ArrayView.
-#include "sheet/value/array_ops.h"
+#include "sheet/functions/array_ops.h"
 
 #include <cmath>
 #include <limits>
 
-#include "sheet/access/eval_source.h"
+#include "sheet/functions/eval_source.h"
 #include "sheet/value/eval_state.h"
 #include "sheet/value/unicode.h"
 

@@ -1,7 +1,7 @@
 // Unicode property tables for formula text: letters, numbers and upper-case
 // mappings of characters above U+007F, as sorted ranges searched by bisection.
 // Generated once from the Unicode 14 character database; ASCII is handled in code.
-#include "sheet/formula/unicode_classes.h"
+#include "sheet/value/unicode_classes.h"
 
 #include <algorithm>
 #include <cstdint>

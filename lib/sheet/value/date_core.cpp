@@ -1,7 +1,7 @@
 // Date serials of the 1900 system and the number cores of the date functions.
 // Day counts are computed in 128 bits so that no year, month or day argument,
 // however large, can overflow; results become doubles at the end.
-#include "sheet/functions/date_core.h"
+#include "sheet/value/date_core.h"
 
 #include <chrono>
 #include <cmath>

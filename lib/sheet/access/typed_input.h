@@ -1,6 +1,5 @@
-// Typed cell input: what a text typed into a cell stands for (a number,
-// percent, currency, date, time, Boolean or text, with the number format the
-// typing implies), and entering typed texts into cells as one undo step.
+// Typed cell input: entering typed texts into cells as one undo step (what
+// each text stands for is read by value/typed_number.h).
 #pragma once
 
 #include <cstdint>
@@ -11,22 +10,12 @@
 
 #include "base/result.h"
 #include "sheet/value/number_locale.h"
+#include "sheet/value/typed_number.h"
 #include "sheet/value/value.h"
 
 namespace zorv::sheet {
 
 struct Workbook;
-
-// The reading of a typed text that is not a formula. `format` is the
-// number-format code the typing implies ("0%", "dd/mm/yyyy" ...); none for
-// Empty, Bool, Text and plain numbers.
-struct TypedInput {
-    Value value;
-    std::optional<std::string> format;
-};
-
-// Never fails: what is no number, Boolean, date or time is text.
-TypedInput parse_typed_input(std::string_view text, const NumberLocale& locale);
 
 // One typed text for one cell.
 struct CellInput {

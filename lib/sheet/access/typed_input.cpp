@@ -1,0 +1,143 @@
+// Entering typed cell input. enter_cell_inputs builds every change from the
+// cells as they were before the call and writes them as one undo step.
+#include "sheet/access/typed_input.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sheet/access/cell_input.h"
+#include "sheet/formula/formula.h"
+#include "sheet/formula/r1c1.h"
+#include "sheet/value/ascii_text.h"
+#include "sheet/workbook/cell_helpers.h"
+#include "sheet/workbook/edit.h"
+#include "sheet/workbook/workbook.h"
+
+namespace zorv::sheet {
+
+namespace {
+
+// The sheet text of an external reference: "[book]sheet".
+bool is_external_sheet(const SharedText& sheet) {
+    return sheet && !sheet->empty() && sheet->front() == '[' && sheet->find(']') != std::string::npos;
+}
+
+SharedText* reference_sheet(FormulaExpr& node) {
+    if (auto* ref = node.get_if<ExprRef>()) return &ref->sheet;
+    if (auto* range = node.get_if<ExprRange>()) return &range->sheet;
+    return nullptr;
+}
+
+const SharedText* reference_sheet(const FormulaExpr& node) {
+    if (const auto* ref = node.get_if<ExprRef>()) return &ref->sheet;
+    if (const auto* range = node.get_if<ExprRange>()) return &range->sheet;
+    return nullptr;
+}
+
+bool is_link_index(std::string_view book) {
+    std::string_view digits = book;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (!ascii_digits_only(digits)) return false;
+    uint64_t value = 0;
+    for (char c : digits) {
+        const uint64_t d = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - d) / 10) return false;
+        value = value * 10 + d;
+    }
+    return true;
+}
+
+// Rewrites the formula's references to other workbooks as [n]Sheet, adding
+// the books and sheet names to `links`. Gives the rewritten formula, or none
+// when the formula has no such reference to rewrite.
+std::optional<Formula> register_external_refs(const Formula& formula, std::vector<ExternalLink>& links) {
+    FormulaExpr expr = formula_cell_expr(formula);
+    bool found = false;
+    expr_visit_refs_tables(static_cast<const FormulaExpr&>(expr), [&](const FormulaExpr& node) {
+        const SharedText* sheet = reference_sheet(node);
+        if (sheet && is_external_sheet(*sheet)) found = true;
+    });
+    if (!found) return std::nullopt;
+    bool rewritten = false;
+    expr_visit_refs(expr, [&](FormulaExpr& node) {
+        SharedText* sheet = reference_sheet(node);
+        if (!sheet || !is_external_sheet(*sheet)) return;
+        const std::string& text = **sheet;
+        const size_t close = text.find(']');
+        const std::string book = text.substr(1, close - 1);
+        const std::string sheet_name = text.substr(close + 1);
+        if (is_link_index(book)) return;
+        std::optional<size_t> position = external_link_find(links, book);
+        if (!position) {
+            links.push_back(ExternalLink{book, {}});
+            position = links.size() - 1;
+        }
+        ExternalLink& link = links[*position];
+        if (!sheet_name.empty() &&
+            std::none_of(link.sheet_names.begin(), link.sheet_names.end(),
+                         [&](const std::string& known) { return ascii_eq_nocase(known, sheet_name); })) {
+            link.sheet_names.push_back(sheet_name);
+        }
+        *sheet = make_shared_text("[" + std::to_string(*position + 1) + "]" + sheet_name);
+        rewritten = true;
+    });
+    if (!rewritten) return std::nullopt;
+    return formula_from_expr(std::move(expr));
+}
+
+}  // namespace
+
+Status enter_cell_inputs(Workbook& workbook, uint32_t sheet, std::span<const CellInput> inputs) {
+    if (sheet >= workbook.sheets.size()) {
+        return make_error("no sheet at position " + std::to_string(sheet + 1) + " (the workbook has " +
+                          std::to_string(workbook.sheets.size()) + ")");
+    }
+    for (const CellInput& input : inputs) {
+        if (input.row > kLastRow || input.col > kLastCol) {
+            return make_error("the cell at row " + std::to_string(input.row + 1) + ", column " +
+                              std::to_string(input.col + 1) + " lies beyond the grid");
+        }
+    }
+    // Links that the typed formulas need are collected here and written in
+    // the same undo step as the cells, so a refused step adds none and undo
+    // removes them again.
+    std::vector<ExternalLink> links = workbook.links;
+    Edit edit{sheet, {}};
+    edit.changes.reserve(inputs.size());
+    for (const CellInput& input : inputs) {
+        std::string text = input.text;
+        if (workbook.calc_options.r1c1 && !text.empty() && text.front() == '=') {
+            // A reference that has no A1 form leaves the text as typed.
+            if (auto a1 = formula_r1c1_to_a1(text, input.row, input.col)) text = std::move(*a1);
+        }
+        ParsedInput parsed = parse_cell_input(workbook, text);
+        if (auto* formula = std::get_if<FormulaContent>(&parsed.content)) {
+            if (formula->formula) {
+                if (auto rewritten = register_external_refs(formula->formula, links)) {
+                    formula->formula = std::move(*rewritten);
+                }
+            }
+        }
+        const CellEntry* existing = sheet_get_cell(workbook.sheets[sheet], input.row, input.col);
+        const uint32_t style =
+            style_with_input_format(workbook, existing ? existing->style : 0, std::move(parsed.format_hint));
+        std::optional<CellEntry> entry = cell_with_content(existing, std::move(parsed.content));
+        if (entry) entry->style = style;
+        edit.changes.push_back(CellChange{input.row, input.col, std::move(entry)});
+    }
+    const char* label = undo_step_label(UndoStep(Edit{}));
+    if (links == workbook.links) return workbook_edit(workbook, UndoStep(std::move(edit)), label);
+    Compound compound;
+    compound.steps.push_back(UndoStep(Links{std::move(links)}));
+    compound.steps.push_back(UndoStep(std::move(edit)));
+    return workbook_edit(workbook, UndoStep(std::move(compound)), label);
+}
+
+Status enter_cell_input(Workbook& workbook, uint32_t sheet, uint32_t row, uint32_t col, std::string_view text) {
+    const CellInput input{row, col, std::string(text)};
+    return enter_cell_inputs(workbook, sheet, std::span<const CellInput>(&input, 1));
+}
+
+}  // namespace zorv::sheet
