@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sheet/formula/formula.h"
-#include "sheet/recalc/dependencies.h"
+#include "sheet/workbook/dependencies.h"
 #include "sheet/recalc/recalc.h"
 #include "sheet/workbook/workbook.h"
 
