@@ -3,6 +3,7 @@
 // its entry list always agree; a mismatch is a programming error and stops.
 #include "sheet/column/column.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,32 @@ namespace {
 }
 
 uint64_t bits_below(uint32_t row) { return (uint64_t{1} << (row & 63)) - 1; }
+
+// Raised whenever a block may have ended; a remembered lookup made under an
+// older value is not trusted.
+std::atomic<uint64_t> g_blocks_epoch{1};
+
+// The blocks this thread found last, a few columns at a time.
+struct RememberedBlock {
+    const Column* column = nullptr;
+    uint32_t number = 0;
+    uint64_t epoch = 0;
+    const CellBlock* block = nullptr;
+};
+constexpr size_t kRememberedBlocks = 4;
+thread_local RememberedBlock t_remembered[kRememberedBlocks];
+
+const CellBlock* find_block(const Column& column, uint32_t number) {
+    const uint64_t epoch = g_blocks_epoch.load(std::memory_order_relaxed);
+    const size_t slot = (reinterpret_cast<uintptr_t>(&column) / sizeof(Column) + number) % kRememberedBlocks;
+    RememberedBlock& remembered = t_remembered[slot];
+    if (remembered.column == &column && remembered.number == number && remembered.epoch == epoch)
+        return remembered.block;
+    auto found = column.blocks.find(number);
+    if (found == column.blocks.end()) return nullptr;
+    remembered = RememberedBlock{&column, number, epoch, &found->second};
+    return &found->second;
+}
 
 size_t entry_position(const CellBlock& block, uint32_t row) {
     return static_cast<size_t>(std::popcount(block.bitmap & bits_below(row)));
@@ -94,10 +121,38 @@ const Value& content_value(const CellContent& content) {
 
 const Value& cell_entry_value(const CellEntry& entry) { return content_value(entry.content); }
 
+void column_blocks_changed() { g_blocks_epoch.fetch_add(1, std::memory_order_relaxed); }
+
+Column::Column(Column&& other) noexcept : blocks(std::move(other.blocks)), cell_count(other.cell_count) {
+    other.cell_count = 0;
+    column_blocks_changed();
+}
+
+Column& Column::operator=(const Column& other) {
+    if (this != &other) {
+        blocks = other.blocks;
+        cell_count = other.cell_count;
+        column_blocks_changed();
+    }
+    return *this;
+}
+
+Column& Column::operator=(Column&& other) noexcept {
+    if (this != &other) {
+        blocks = std::move(other.blocks);
+        cell_count = other.cell_count;
+        other.cell_count = 0;
+        column_blocks_changed();
+    }
+    return *this;
+}
+
+Column::~Column() { column_blocks_changed(); }
+
 const CellEntry* column_cell_get(const Column& column, uint32_t row) {
-    auto found = column.blocks.find(row >> 6);
-    if (found == column.blocks.end()) return nullptr;
-    const CellBlock& block = found->second;
+    const CellBlock* found = find_block(column, row >> 6);
+    if (!found) return nullptr;
+    const CellBlock& block = *found;
     if (!(block.bitmap & (uint64_t{1} << (row & 63)))) return nullptr;
     const size_t position = entry_position(block, row);
     if (position >= block.entries.size()) storage_invariant_broken("column_cell_get");
@@ -146,6 +201,7 @@ std::optional<CellEntry> column_remove(Column& column, uint32_t row) {
     --column.cell_count;
     if (block.bitmap == 0) {
         column.blocks.erase(found);
+        column_blocks_changed();
     } else if (block.entries.capacity() >= 2 * block.entries.size() + 8) {
         block.entries.shrink_to_fit();
     }
@@ -186,6 +242,7 @@ std::vector<std::pair<uint32_t, CellEntry>> column_split_off(Column& column, uin
     for (auto rest = it; rest != column.blocks.end(); ++rest)
         take_bits(rest->first, rest->second.bitmap, rest->second.entries, 0);
     column.blocks.erase(it, column.blocks.end());
+    column_blocks_changed();
     column.cell_count -= out.size();
     return out;
 }

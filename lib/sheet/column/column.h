@@ -143,10 +143,25 @@ struct CellBlock {
 // The entry of the block's row `bit` (0..63), whose bitmap bit must be set.
 const CellEntry& block_entry_at(const CellBlock& block, uint32_t bit);
 
+// Point lookups remember the last blocks they found (per thread), so that
+// walking a column row by row searches the block map once per block. What
+// ends a block's life (erasing it, assigning, moving or destroying the
+// column) tells the lookups through column_blocks_changed(); code that erases
+// blocks from `blocks` directly must call it too. Adding blocks needs nothing.
 struct Column {
     std::map<uint32_t, CellBlock> blocks;  // block number (row >> 6) to block
     uint64_t cell_count = 0;
+
+    Column() = default;
+    Column(const Column& other) = default;
+    Column(Column&& other) noexcept;
+    Column& operator=(const Column& other);
+    Column& operator=(Column&& other) noexcept;
+    ~Column();
 };
+
+// Forgets every remembered block lookup (of every column and thread).
+void column_blocks_changed();
 
 const CellEntry* column_cell_get(const Column& column, uint32_t row);
 CellEntry* column_cell_get_mut(Column& column, uint32_t row);

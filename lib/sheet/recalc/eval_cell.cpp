@@ -9,6 +9,7 @@
 #include "sheet/formula/formula.h"
 #include "sheet/functions/dispatch.h"
 #include "sheet/functions/evaluator.h"
+#include "sheet/recalc/direct_formula.h"
 #include "sheet/recalc/eval_cell.h"
 #include "sheet/recalc/spill.h"
 #include "sheet/value/eval_state.h"
@@ -147,6 +148,24 @@ Value eval_cell(const Workbook& workbook, SheetCell cell) {
     const FormulaContent* content = content_formula(entry->content);
     if (!content || !content->formula || !content->formula->expr) return Value{};
     const FormulaRecord& record = *content->formula;
+
+    if (is_direct_formula(*record.expr)) {
+        // Read in place at the cell's offsets. A result the rules below could
+        // still change (cancellation noise) or anything but a number goes
+        // the full way.
+        const WorkbookEvalSource source(workbook);
+        const std::optional<double> number =
+            direct_formula_number(source, cell.sheet, *record.expr, record.row_offset, record.col_offset);
+        if (number && (*number == 0 || std::fabs(*number) >= kCancellationLimit)) {
+            // An evaluation leaves its locale with the thread for later
+            // readings of typed text; this one does the same.
+            EvalThreadState& state = eval_thread_state();
+            if (state.locale != workbook.number_locale) state.locale = workbook.number_locale;
+            if (workbook.calc_options.precision_as_displayed == 1)
+                return Value::number(round_as_displayed(workbook, entry->style, *number));
+            return Value::number(*number);
+        }
+    }
 
     std::optional<FormulaExpr> moved;
     if (record.row_offset != 0 || record.col_offset != 0) {

@@ -27,6 +27,10 @@ std::atomic<std::uint64_t> g_evaluation_pass{0};
 
 using Clock = std::chrono::steady_clock;
 
+// Bounds of the batches of deadline tests between two readings of the clock.
+constexpr std::uint32_t kMaxDeadlineBatch = 256;
+constexpr std::chrono::microseconds kDeadlineBatchTime{50};
+
 struct AreaKey {
     std::uint32_t sheet, first_row, first_col, last_row, last_col;
     bool operator==(const AreaKey&) const = default;
@@ -178,6 +182,9 @@ private:
     void build_graph() {
         const std::uint32_t n = static_cast<std::uint32_t>(cells_.size());
         std::vector<std::pair<std::uint32_t, std::uint32_t>> cell_edges;
+        std::size_t refs = 0;
+        for (const PrecedentLists& lists : precedents_.chunks) refs += lists.refs.size();
+        cell_edges.reserve(refs);
         std::vector<std::pair<std::uint32_t, std::uint32_t>> member_edges;
         std::unordered_map<AreaKey, std::uint32_t, AreaKeyHash> area_cache;
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -268,14 +275,15 @@ private:
         } else if (cells_.size() >= kParallelPassCells && !workbook_.macro_functions) {
             threads_ = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxEvalThreads);
         }
-        deadline_ = Clock::now() + time_limit_;
+        last_reading_ = Clock::now();
+        deadline_ = last_reading_ + time_limit_;
     }
 
     void main_loop() {
         std::vector<PassResult> results;
         while (!ready_.empty()) {
             results.clear();
-            if (timed_out_ || Clock::now() > deadline_) {
+            if (timed_out_ || past_deadline()) {
                 timed_out_ = true;
                 for (std::uint32_t i : ready_) results.push_back(PassResult{i, std::nullopt});
                 ready_.clear();
@@ -345,7 +353,7 @@ private:
     // deadline holds here as well: past it, the rest are left stale.
     void apply_all(std::vector<PassResult>& results) {
         for (PassResult& result : results) {
-            if (result.value && !timed_out_ && Clock::now() > deadline_) timed_out_ = true;
+            if (result.value && !timed_out_ && past_deadline()) timed_out_ = true;
             if (timed_out_) result.value.reset();
             apply(result);
         }
@@ -373,6 +381,24 @@ private:
         release_dependents(result.index);
     }
 
+    // The clock is read on the first test and then once per batch of tests
+    // whose size follows the cells' speed: it doubles (up to
+    // kMaxDeadlineBatch) while a batch takes under kDeadlineBatchTime and
+    // halves when one takes longer, so fast cells pay for few readings and
+    // slow ones are still stopped close to the limit.
+    bool past_deadline() {
+        if (--deadline_countdown_ > 0) return false;
+        const Clock::time_point now = Clock::now();
+        if (now - last_reading_ < kDeadlineBatchTime) {
+            deadline_batch_ = std::min(deadline_batch_ * 2, kMaxDeadlineBatch);
+        } else {
+            deadline_batch_ = std::max<std::uint32_t>(deadline_batch_ / 2, 1);
+        }
+        deadline_countdown_ = deadline_batch_;
+        last_reading_ = now;
+        return now > deadline_;
+    }
+
     void release(std::uint32_t i) {
         if (--in_degree_[i] == 0) ready_.push_back(i);
     }
@@ -381,7 +407,7 @@ private:
         for (std::uint32_t k = cell_adjacency_.offsets[i]; k < cell_adjacency_.offsets[i + 1]; ++k) {
             release(cell_adjacency_.targets[k]);
         }
-        auto waiting = waiting_.find(i);
+        auto waiting = waiting_.empty() ? waiting_.end() : waiting_.find(i);
         if (waiting != waiting_.end()) {
             const std::vector<std::uint32_t> list = std::move(waiting->second);
             waiting_.erase(waiting);
@@ -427,6 +453,9 @@ private:
     unsigned threads_ = 1;
     Clock::time_point deadline_;
     bool timed_out_ = false;
+    std::uint32_t deadline_countdown_ = 1;
+    std::uint32_t deadline_batch_ = 1;
+    Clock::time_point last_reading_;
     std::size_t finished_ = 0;
 };
 

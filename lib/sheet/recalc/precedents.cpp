@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "sheet/formula/formula.h"
+#include "sheet/recalc/direct_formula.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/workbook/dependencies.h"
 #include "sheet/workbook/eval_source_impl.h"
@@ -228,6 +229,10 @@ PrecedentLists chunk_precedents(const Workbook& workbook, std::span<const SheetC
         const FormulaContent* content = formula_at(workbook, cell);
         if (!content || !content->formula || !content->formula->expr) continue;
         const FormulaRecord& record = *content->formula;
+        if (is_direct_formula(*record.expr) &&
+            direct_formula_precedents(*record.expr, cell.sheet, record.row_offset, record.col_offset, lists.refs)) {
+            continue;
+        }
         PrecedentCollector collector(workbook, source, cell.sheet, cell.row, cell.col, lists.refs);
         if (record.row_offset != 0 || record.col_offset != 0) {
             FormulaExpr moved = *record.expr;

@@ -299,5 +299,44 @@ TEST(SharedFormulas, LeftNeighbourWhenAboveHoldsAValue) {
     EXPECT_FALSE(formula_share_with_neighbour(sheet, 0, 0, row1(2)).has_value());
 }
 
+// Lookups remember the blocks they found; whatever ends a block (removing
+// its last cell, splitting, assigning, moving or destroying the column) must
+// never let a later lookup read the block that is gone.
+TEST(ColumnStorage, LookupsAfterBlocksEnd) {
+    Sheet sheet = sheet_new("S");
+    sheet_set_cell(sheet, 5, 0, number_cell(1));
+    EXPECT_EQ(number_at(sheet, 5, 0), 1);
+    sheet_set_cell(sheet, 5, 0, std::nullopt);  // the block goes with its only cell
+    EXPECT_EQ(sheet_get_cell(sheet, 5, 0), nullptr);
+    sheet_set_cell(sheet, 6, 0, number_cell(2));
+    EXPECT_EQ(sheet_get_cell(sheet, 5, 0), nullptr);
+    EXPECT_EQ(number_at(sheet, 6, 0), 2);
+
+    Column& column = sheet.columns[0];
+    sheet_set_cell(sheet, 200, 0, number_cell(3));
+    EXPECT_EQ(column_cell_get(column, 200)->style, 0u);
+    auto moved_out = column_split_off(column, 100);
+    ASSERT_EQ(moved_out.size(), 1u);
+    EXPECT_EQ(column_cell_get(column, 200), nullptr);
+
+    Column copy = column;
+    EXPECT_EQ(cell_entry_value(*column_cell_get(copy, 6)).as_number(), 2);
+    copy = Column{};
+    EXPECT_EQ(column_cell_get(copy, 6), nullptr);
+    Column taken = std::move(column);
+    EXPECT_EQ(cell_entry_value(*column_cell_get(taken, 6)).as_number(), 2);
+    EXPECT_EQ(column_cell_get(column, 6), nullptr);  // NOLINT(bugprone-use-after-move): moved-from is empty
+    column = std::move(taken);
+    EXPECT_EQ(cell_entry_value(*column_cell_get(column, 6)).as_number(), 2);
+
+    // A column destroyed and another built in its place reads only its own cells.
+    for (double x : {7.0, 8.0}) {
+        Column fresh;
+        EXPECT_EQ(column_cell_get(fresh, 6), nullptr);
+        column_insert(fresh, 6, number_cell(x));
+        EXPECT_EQ(cell_entry_value(*column_cell_get(fresh, 6)).as_number(), x);
+    }
+}
+
 }  // namespace
 }  // namespace zorv::sheet
