@@ -18,6 +18,7 @@
 #include "sheet/column/sheet.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
+#include "sheet/recalc/lookup_recalc.h"
 #include "sheet/recalc/recalc.h"
 
 namespace {
@@ -109,6 +110,25 @@ void BM_ReadXlsx100kRows(benchmark::State& state) {
     state.counters["cells"] = static_cast<double>(kRows) * kCols;
 }
 BENCHMARK(BM_ReadXlsx100kRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What `zorvalen get` of one cell does: the load for a lookup (no recalculation,
+// no dependency graph) and the computation of what the cell reads.
+void BM_LookupOneCell100kRows(benchmark::State& state) {
+    const zorv::io::Bytes& package = bench_package();
+    for (auto _ : state) {
+        auto workbook = zorv::io::read_xlsx(package, zorv::io::LoadPurpose::Lookup);
+        if (!workbook.ok()) {
+            state.SkipWithError(workbook.message().c_str());
+            break;
+        }
+        zorv::sheet::recalc_for_lookup(*workbook, 0, zorv::sheet::CellRange::cell(kRows / 2, kCols - 1));
+        benchmark::DoNotOptimize(workbook->sheets.size());
+        state.PauseTiming();
+        workbook = zorv::make_error("released");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LookupOneCell100kRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The worksheet part alone (inflating, splitting, parsing on 8 piece threads,
 // merging), without the workbook-level parts and the recalculation on load.

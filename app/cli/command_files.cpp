@@ -109,11 +109,12 @@ std::vector<std::string> path_components(const fs::path& path) {
 
 }  // namespace
 
-Result<io::OpenedDocument> open_for_command(const std::string& path, const ParsedArgs& args) {
+Result<io::OpenedDocument> open_for_command(const std::string& path, const ParsedArgs& args,
+                                            io::LoadPurpose purpose) {
     const std::optional<std::string> password = option_value(args, "password");
     std::optional<std::string_view> password_view;
     if (password) password_view = *password;
-    Result<io::OpenedDocument> opened = io::open_document_file(fs::path(path), password_view);
+    Result<io::OpenedDocument> opened = io::open_document_file(fs::path(path), password_view, purpose);
     if (!opened.ok()) {
         const std::string& error = opened.message();
         const std::string hint = error == io::kOpenNeedsPasswordText ? " (use --password)" : "";
@@ -122,11 +123,18 @@ Result<io::OpenedDocument> open_for_command(const std::string& path, const Parse
     return opened;
 }
 
-Result<OpenedWorkbook> open_workbook_for_command(const std::string& path, const ParsedArgs& args) {
-    io::OpenedDocument opened = ZORV_TRY(open_for_command(path, args));
+Result<OpenedWorkbook> open_workbook_for_command(const std::string& path, const ParsedArgs& args,
+                                                 io::LoadPurpose purpose) {
+    io::OpenedDocument opened = ZORV_TRY(open_for_command(path, args, purpose));
     auto* workbook = std::get_if<std::unique_ptr<sheet::Workbook>>(&opened.model);
     if (!workbook || !*workbook) return make_error(path + ": not a spreadsheet");
     return OpenedWorkbook{std::move(**workbook), opened.format};
+}
+
+void keep_until_exit(sheet::Workbook&& workbook) {
+    // Never destroyed, so nothing frees it when the process ends.
+    static auto* kept = new std::unique_ptr<sheet::Workbook>();
+    *kept = std::make_unique<sheet::Workbook>(std::move(workbook));
 }
 
 Result<std::uint32_t> choose_sheet(const sheet::Workbook& workbook, const std::optional<std::string>& sheet_text) {

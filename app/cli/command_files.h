@@ -26,12 +26,20 @@ struct OpenedWorkbook {
 
 // Opens any file with the `password` option. Failure message "{path}:
 // {error}", with " (use --password)" after a protected file opened without one.
-Result<io::OpenedDocument> open_for_command(const std::string& path, const ParsedArgs& args);
+Result<io::OpenedDocument> open_for_command(const std::string& path, const ParsedArgs& args,
+                                            io::LoadPurpose purpose = io::LoadPurpose::Edit);
 
 // Opens a spreadsheet with the `password` option. Failure messages:
 // "{path}: {error}" (+ " (use --password)" for a protected file opened
 // without one) and "{path}: not a spreadsheet".
-Result<OpenedWorkbook> open_workbook_for_command(const std::string& path, const ParsedArgs& args);
+Result<OpenedWorkbook> open_workbook_for_command(const std::string& path, const ParsedArgs& args,
+                                                 io::LoadPurpose purpose = io::LoadPurpose::Edit);
+
+// Keeps a workbook a command is done with until the process ends, when the
+// system takes its memory back at once: freeing a large workbook piece by
+// piece takes about as long as reading it. Only the last one handed over is
+// kept; the one before is freed then.
+void keep_until_exit(sheet::Workbook&& workbook);
 
 // The sheet a command works on: the first visible sheet, or the one a name
 // (case ignored) or a number from 1 chooses.

@@ -8,6 +8,7 @@
 #include "app/cli/print.h"
 #include "app/cli/show.h"
 #include "sheet/formula/parser.h"
+#include "sheet/recalc/lookup_recalc.h"
 #include "sheet/workbook/names.h"
 
 namespace zorv::app {
@@ -52,18 +53,21 @@ CommandResult cli_get(const ParsedArgs& args) {
     if (positional.empty()) return usage_error("no file given");
     if (positional.size() == 1) return usage_error("no cell given");
 
-    Result<OpenedWorkbook> opened = open_workbook_for_command(positional[0], args);
+    // Only the formulas the cells asked for read are computed, below.
+    Result<OpenedWorkbook> opened = open_workbook_for_command(positional[0], args, io::LoadPurpose::Lookup);
     if (!opened.ok()) return command_failed(opened.message());
-    const sheet::Workbook& workbook = opened->workbook;
+    sheet::Workbook& workbook = opened->workbook;
     const Result<std::uint32_t> default_sheet = choose_sheet(workbook, option_value(args, "sheet"));
     if (!default_sheet.ok()) return command_failed(default_sheet.message());
 
     const CellTextMode mode = text_mode(args);
     const std::optional<std::string> format = option_value(args, "format");
+    bool all_computed = false;
     for (std::size_t i = 1; i < positional.size(); ++i) {
         const Result<SheetRange> target = resolve_range_argument(workbook, *default_sheet, positional[i]);
         if (!target.ok()) return command_failed(target.message());
         const auto& [sheet_index, range] = *target;
+        if (!all_computed) all_computed = sheet::recalc_for_lookup(workbook, sheet_index, range);
         if (range.is_single_cell() && !format) {
             const auto texts =
                 row_texts(workbook, sheet_index, range.first_row, range.first_col, range.first_col, mode);
@@ -76,6 +80,7 @@ CommandResult cli_get(const ParsedArgs& args) {
         if (!text.ok()) return usage_error(text.message());
         print_out(*text);
     }
+    keep_until_exit(std::move(opened->workbook));
     return command_exit(0);
 }
 

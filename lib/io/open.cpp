@@ -143,10 +143,11 @@ Result<FileFormat> decide_format(const fs::path& path, std::span<const std::uint
     return ext;
 }
 
-Result<OpenedDocument> read_with(FileFormat format, ByteVector bytes, std::optional<std::string_view> password) {
+Result<OpenedDocument> read_with(FileFormat format, ByteVector bytes, std::optional<std::string_view> password,
+                                 LoadPurpose purpose) {
     switch (format) {
         case FileFormat::Xlsx: {
-            sheet::Workbook workbook = ZORV_TRY(read_xlsx(bytes));
+            sheet::Workbook workbook = ZORV_TRY(read_xlsx(bytes, purpose));
             bytes = {};
             return OpenedDocument{format, std::make_unique<sheet::Workbook>(std::move(workbook))};
         }
@@ -155,7 +156,8 @@ Result<OpenedDocument> read_with(FileFormat format, ByteVector bytes, std::optio
     }
 }
 
-Result<OpenedDocument> open_unguarded(const fs::path& path, std::optional<std::string_view> password) {
+Result<OpenedDocument> open_unguarded(const fs::path& path, std::optional<std::string_view> password,
+                                      LoadPurpose purpose) {
     const FileFormat ext = probe_format(path.native());
     if (ext == FileFormat::Csv || ext == FileFormat::Tsv) {
         if (auto streamed = open_large_delimited_text(path, ext)) return std::move(*streamed);
@@ -167,7 +169,7 @@ Result<OpenedDocument> open_unguarded(const fs::path& path, std::optional<std::s
     ByteVector bytes = ZORV_TRY(read_whole_file(path));
     ZORV_TRY_STATUS(unlock_bytes(bytes, password));
     FileFormat format = ZORV_TRY(decide_format(path, bytes));
-    return read_with(format, std::move(bytes), password);
+    return read_with(format, std::move(bytes), password, purpose);
 }
 
 }  // namespace
@@ -203,9 +205,10 @@ std::string open_unsupported_text(FileFormat format) {
     return "opening " + std::string(format_kind_text(format)) + " is not supported yet";
 }
 
-Result<OpenedDocument> open_document_file(const fs::path& path, std::optional<std::string_view> password) {
+Result<OpenedDocument> open_document_file(const fs::path& path, std::optional<std::string_view> password,
+                                          LoadPurpose purpose) {
     try {
-        return open_unguarded(path, password);
+        return open_unguarded(path, password, purpose);
     } catch (const std::bad_alloc&) {
         return make_error("there is not enough memory to read the file");
     } catch (const std::exception&) {

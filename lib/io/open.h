@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "base/result.h"
+#include "io/load_purpose.h"
 #include "io/probe/file_format.h"
 #include "sheet/workbook/workbook.h"
 
@@ -33,8 +34,11 @@ struct OpenedDocument {
 
 // Opens `path`. An absent password differs from an empty one: an empty
 // password is tried. Never throws; every failure is a text.
+// A workbook opened for LoadPurpose::Lookup holds its file's cached results
+// until sheet::recalc_for_lookup; it must not be edited.
 Result<OpenedDocument> open_document_file(const std::filesystem::path& path,
-                                          std::optional<std::string_view> password);
+                                          std::optional<std::string_view> password,
+                                          LoadPurpose purpose = LoadPurpose::Edit);
 
 // What files of `format` are, in words for messages ("OpenDocument spreadsheets").
 std::string_view format_kind_text(FileFormat format);

@@ -1,4 +1,4 @@
-// CRC-32 of ISO-HDLC / IEEE 802.3 (the ZIP checksum), eight bytes per step.
+// CRC-32 of ISO-HDLC / IEEE 802.3 (the ZIP checksum).
 #pragma once
 
 #include <cstdint>

@@ -189,6 +189,17 @@ void workbook_recalc(Workbook& workbook) {
     follow_up(workbook, std::move(changed));
 }
 
+void workbook_recalc_for_reading(Workbook& workbook) {
+    const std::vector<SheetCell> cells = collect_formula_cells(workbook.sheets);
+    const FormulaPrecedents precedents = formula_precedents(workbook, cells);
+    classify_volatile_cells(workbook, cells);
+    reset_spills(workbook);
+    std::vector<SheetCell> changed = recalc_order(workbook, cells, &precedents);
+    if (changed.empty()) return;
+    workbook.dependency_graph = dependency_graph_build(cells, precedents);
+    follow_up(workbook, std::move(changed));
+}
+
 void workbook_recalculate(Workbook& workbook) {
     const bool manual = (workbook.calc_options.manual & 1) != 0;
     if (manual && workbook.full_recalc_requested) {

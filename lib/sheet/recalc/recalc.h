@@ -34,6 +34,12 @@ void workbook_recalculate(Workbook& workbook);
 // graph (built on a worker thread while this thread evaluates).
 void workbook_recalc(Workbook& workbook);
 
+// The same results as workbook_recalc for a workbook that is only read, never
+// edited (a lookup that cannot follow its formulas ahead of time): no dependency graph is kept, which saves its memory and the time to
+// build it. The graph is built only when spilling changed cells whose
+// dependents must be found.
+void workbook_recalc_for_reading(Workbook& workbook);
+
 // Evaluates the formula cells among `cells` in dependency order, then follows
 // up the cells the evaluation itself changed.
 void recalc_cells(Workbook& workbook, std::vector<SheetCell> cells);

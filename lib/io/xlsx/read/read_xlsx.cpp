@@ -93,10 +93,12 @@ std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> array_range_
 // the anchor of a legacy one (no cell metadata) gets the extent of its block,
 // and the cached values beside the anchor become the anchor's spilled results
 // rather than constants, which would block the spill and be saved as
-// constants. A range that holds other formulas is left as read.
-void apply_array_ranges(sheet::Workbook& workbook, std::uint32_t sheet_index, const WorksheetParseState& state) {
+// constants. A range that holds other formulas is left as read. True when
+// some cell became a spilled result.
+bool apply_array_ranges(sheet::Workbook& workbook, std::uint32_t sheet_index, const WorksheetParseState& state) {
     sheet::Sheet& sheet = workbook.sheets[sheet_index];
     std::uint64_t visits = kArrayRangeVisits;
+    bool spilled = false;
     for (const auto& [range, legacy] : state.array_ranges) {
         sheet::CellEntry* anchor = sheet::sheet_get_cell_mut(sheet, range.first_row, range.first_col);
         if (!anchor || !sheet::content_is_formula(anchor->content)) continue;
@@ -116,9 +118,11 @@ void apply_array_ranges(sheet::Workbook& workbook, std::uint32_t sheet_index, co
         for (const auto& [row, col] : *cells) {
             sheet::CellEntry* entry = sheet::sheet_get_cell_mut(sheet, row, col);
             entry->content = sheet::SpilledContent{std::get<sheet::Value>(entry->content)};
+            spilled = true;
         }
         sheet::spill_map_insert(workbook, anchor_cell, sheet::SpillEntry{range, false});
     }
+    return spilled;
 }
 
 bool is_spilled_at(const sheet::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
@@ -207,7 +211,7 @@ std::vector<SheetReadResult> read_worksheets(const ZipArchive& archive, const st
     return results;
 }
 
-Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
+Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes, LoadPurpose purpose) {
     ZipArchive archive = ZORV_TRY(zip_read_archive(bytes));
     sheet::Workbook workbook = sheet::workbook_new();
 
@@ -259,8 +263,11 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
         if (results[i].is_error && zip_find_entry(archive, part.sheets[i].part)) return make_error(results[i].text);
     for (std::size_t i = 0; i < results.size(); ++i)
         if (!results[i].is_error) {
-            apply_array_ranges(workbook, static_cast<std::uint32_t>(i), results[i].state);
-            apply_exported_spills(workbook, static_cast<std::uint32_t>(i));
+            const bool spilled = apply_array_ranges(workbook, static_cast<std::uint32_t>(i), results[i].state);
+            // Spilled cells come only from the array ranges above and from
+            // export wrappers; without either there is no block to find.
+            if (spilled || !results[i].state.wrapper_flags.empty())
+                apply_exported_spills(workbook, static_cast<std::uint32_t>(i));
         }
     record_skipped_content(archive, part.sheets, results, part, workbook_text, workbook);
     install_defined_names(workbook, part.names);
@@ -271,7 +278,8 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes) {
     for (const XlsxSheetEntry& entry : part.sheets) sheet_parts.push_back(entry.part);
     ZORV_TRY_STATUS(read_workbook_extras(archive, workbook_text, sheet_parts, workbook));
     workbook.kept.code_name = part.code_name;
-    sheet::workbook_recalc(workbook);
+    // A lookup computes only the formulas the cells it shows read, later.
+    if (purpose == LoadPurpose::Edit) sheet::workbook_recalc(workbook);
     workbook.modified = false;
     return workbook;
 }
@@ -286,10 +294,10 @@ WorkerPlan plan_sheet_workers(std::uint32_t processors, std::uint32_t sheets) {
     return plan;
 }
 
-Result<sheet::Workbook> read_xlsx(std::span<const std::uint8_t> bytes) {
+Result<sheet::Workbook> read_xlsx(std::span<const std::uint8_t> bytes, LoadPurpose purpose) {
     // Bad input must never end the program: anything thrown below becomes an error.
     try {
-        return read_xlsx_inner(bytes);
+        return read_xlsx_inner(bytes, purpose);
     } catch (const std::bad_alloc&) {
         return make_error("the workbook is too large to read (out of memory)");
     } catch (const std::exception& failure) {

@@ -7,11 +7,12 @@
 #include <span>
 
 #include "base/result.h"
+#include "io/load_purpose.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::io {
 
-Result<sheet::Workbook> read_xlsx(std::span<const std::uint8_t> bytes);
+Result<sheet::Workbook> read_xlsx(std::span<const std::uint8_t> bytes, LoadPurpose purpose = LoadPurpose::Edit);
 
 // Sheet workers and piece threads for a machine of `processors` and `sheets` sheets.
 struct WorkerPlan {

@@ -12,7 +12,8 @@ namespace zorv::io {
 
 namespace {
 
-constexpr std::size_t kBufferReserve = 6'291'456;
+// Room for a piece and the next inflated chunk (at most 1 MiB) that completes it.
+constexpr std::size_t kBufferReserve = kPieceThresholdBytes + 1 + 1'114'112;
 
 bool is_name_end(char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -73,11 +74,20 @@ struct EndTagFind {
     std::size_t after = std::string::npos;
 };
 
+// `needle` in `haystack` at or after `from`. memmem rather than find: find
+// stops at every byte equal to the needle's first, and "s" is everywhere in
+// rows of cells.
+std::size_t find_text(std::string_view haystack, std::string_view needle, std::size_t from) {
+    if (from >= haystack.size()) return std::string_view::npos;
+    const void* hit = memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data()) : std::string_view::npos;
+}
+
 EndTagFind find_sheet_data_end(std::string_view buffer, std::size_t from) {
     constexpr std::string_view kName = "sheetData";
     EndTagFind found;
     std::size_t at = from;
-    while ((at = buffer.find(kName, at)) != std::string_view::npos) {
+    while ((at = find_text(buffer, kName, at)) != std::string_view::npos) {
         const std::size_t name_end = at + kName.size();
         if (name_end >= buffer.size()) {
             found.tag_start = at;  // the name may go on in the next input

@@ -11,7 +11,7 @@
 
 namespace zorv::io {
 
-inline constexpr std::size_t kPieceThresholdBytes = 4'194'303;
+inline constexpr std::size_t kPieceThresholdBytes = 1'048'575;
 
 struct WorksheetPieceOut {
     std::string text;
