@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/support/spawn_limit.h"
+
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -11,23 +13,7 @@
 namespace zorv {
 namespace {
 
-std::atomic<int> g_spawns_allowed{0};
-
-// Starts real threads while the allowance lasts, then fails as the system does
-// when it has no more threads.
-std::thread spawn_with_allowance(std::function<void()> work) {
-    if (g_spawns_allowed.fetch_sub(1) <= 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    return std::thread(std::move(work));
-}
-
-struct SpawnLimit {
-    explicit SpawnLimit(int allowed) {
-        g_spawns_allowed = allowed;
-        previous = set_thread_spawn_for_test(&spawn_with_allowance);
-    }
-    ~SpawnLimit() { set_thread_spawn_for_test(previous); }
-    ThreadSpawn previous;
-};
+using test_support::SpawnLimit;
 
 TEST(Threads, StartThreadGivesAnErrorInsteadOfThrowing) {
     SpawnLimit limit(0);

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/tests/support/spawn_limit.h"
 #include "base/threads.h"
 #include "io/xlsx/read/read_xlsx.h"
 #include "io/zip/deflate.h"
@@ -17,25 +18,7 @@
 namespace zorv::io {
 namespace {
 
-std::atomic<int> g_spawns_allowed{0};
-std::atomic<int> g_spawn_attempts{0};
-
-std::thread spawn_with_allowance(std::function<void()> work) {
-    ++g_spawn_attempts;
-    if (g_spawns_allowed.fetch_sub(1) <= 0)
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    return std::thread(std::move(work));
-}
-
-struct SpawnLimit {
-    explicit SpawnLimit(int allowed) {
-        g_spawns_allowed = allowed;
-        g_spawn_attempts = 0;
-        previous = set_thread_spawn_for_test(&spawn_with_allowance);
-    }
-    ~SpawnLimit() { set_thread_spawn_for_test(previous); }
-    ThreadSpawn previous;
-};
+using test_support::SpawnLimit;
 
 std::vector<std::uint8_t> fixture_bytes(const std::string& name) {
     std::ifstream in(std::string(ZORV_FIXTURES) + "/" + name, std::ios::binary);
@@ -66,7 +49,7 @@ TEST(ThreadStartFailure, XlsxReadGivesTheSameWorkbookWhateverThreadsStart) {
             Result<sheet::Workbook> read = read_xlsx(bytes);
             ASSERT_TRUE(read.ok()) << name << " allowed " << allowed << ": " << read.message();
             EXPECT_EQ(cells_of(*read), expected_cells) << name << " allowed " << allowed;
-            EXPECT_GT(g_spawn_attempts.load(), allowed) << "the reader's threads must come from the launcher";
+            EXPECT_GT(limit.attempts(), allowed) << "the reader's threads must come from the launcher";
         }
     }
 }
@@ -79,7 +62,7 @@ TEST(ThreadStartFailure, DeflatePiecesAreTheSameWhateverThreadsStart) {
     for (int allowed : {0, 1, 3}) {
         SpawnLimit limit(allowed);
         EXPECT_EQ(deflate_raw_pieces(data, 8), expected) << "allowed " << allowed;
-        EXPECT_GT(g_spawn_attempts.load(), allowed);
+        EXPECT_GT(limit.attempts(), allowed);
     }
 }
 

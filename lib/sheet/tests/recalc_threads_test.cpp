@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/tests/support/spawn_limit.h"
 #include "base/threads.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
@@ -17,15 +18,6 @@
 namespace zorv::sheet {
 namespace {
 
-std::atomic<int> g_spawns_allowed{0};
-std::atomic<int> g_spawn_attempts{0};
-
-std::thread spawn_with_allowance(std::function<void()> work) {
-    ++g_spawn_attempts;
-    if (g_spawns_allowed.fetch_sub(1) <= 0)
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    return std::thread(std::move(work));
-}
 
 // A chain of formula cells long enough for the precedent and volatility
 // passes to go parallel; A1 = 1, A(k+1) = A(k) + 1.
@@ -47,13 +39,12 @@ TEST(RecalcThreads, FullRecalculationIsTheSameWhateverThreadsStart) {
     const auto last = static_cast<std::uint32_t>(kParallelPrecedentCells + 5000 - 1);
     for (const int allowed : {0, 1, 3}) {
         Workbook workbook = chain_workbook();
-        g_spawns_allowed = allowed;
-        g_spawn_attempts = 0;
-        const ThreadSpawn previous = set_thread_spawn_for_test(&spawn_with_allowance);
-        workbook_recalc(workbook);
-        set_thread_spawn_for_test(previous);
-        if (std::thread::hardware_concurrency() > 1) {
-            EXPECT_GT(g_spawn_attempts.load(), allowed) << "the passes did not go through the launcher";
+        {
+            test_support::SpawnLimit limit(allowed);
+            workbook_recalc(workbook);
+            if (std::thread::hardware_concurrency() > 1) {
+                EXPECT_GT(limit.attempts(), allowed) << "the passes did not go through the launcher";
+            }
         }
         EXPECT_EQ(sheet_value_ref(workbook.sheets[0], last, 0).as_number(), last + 1.0) << allowed;
 
