@@ -153,22 +153,27 @@ std::optional<CryptoBytes> encrypt_ooxml_package(ByteView package, std::string_v
     CryptoBytes info = {0x04, 0x00, 0x04, 0x00, 0x40, 0x00, 0x00, 0x00};
     info.insert(info.end(), xml.begin(), xml.end());
 
-    // The names are fixed and valid, so the compound-file layer cannot refuse them.
     CfbWriter writer;
     // 512-byte sectors: some readers (LibreOffice among them) accept no other
     // compound-file version, and every reader accepts this one.
     writer.major_version = 3;
     const std::string ds = "/\x06" "DataSpaces";
-    (void)cfb_create_storage(writer, ds);
-    (void)cfb_create_storage(writer, ds + "/DataSpaceInfo");
-    (void)cfb_create_storage(writer, ds + "/TransformInfo");
-    (void)cfb_create_storage(writer, ds + "/TransformInfo/StrongEncryptionTransform");
-    (void)cfb_write_stream(writer, ds + "/Version", version_stream());
-    (void)cfb_write_stream(writer, ds + "/DataSpaceMap", data_space_map_stream());
-    (void)cfb_write_stream(writer, ds + "/DataSpaceInfo/StrongEncryptionDataSpace", data_space_info_stream());
-    (void)cfb_write_stream(writer, ds + "/TransformInfo/StrongEncryptionTransform/\x06Primary", primary_stream());
-    (void)cfb_write_stream(writer, "/EncryptionInfo", info);
-    (void)cfb_write_stream(writer, "/EncryptedPackage", stream);
+    // The names are fixed and valid, but a stream can still be refused (a
+    // package beyond what the compound file can hold): nothing half-made leaves.
+    const Status steps[] = {
+        cfb_create_storage(writer, ds),
+        cfb_create_storage(writer, ds + "/DataSpaceInfo"),
+        cfb_create_storage(writer, ds + "/TransformInfo"),
+        cfb_create_storage(writer, ds + "/TransformInfo/StrongEncryptionTransform"),
+        cfb_write_stream(writer, ds + "/Version", version_stream()),
+        cfb_write_stream(writer, ds + "/DataSpaceMap", data_space_map_stream()),
+        cfb_write_stream(writer, ds + "/DataSpaceInfo/StrongEncryptionDataSpace", data_space_info_stream()),
+        cfb_write_stream(writer, ds + "/TransformInfo/StrongEncryptionTransform/\x06Primary", primary_stream()),
+        cfb_write_stream(writer, "/EncryptionInfo", info),
+        cfb_write_stream(writer, "/EncryptedPackage", stream),
+    };
+    for (const Status& step : steps)
+        if (!step.ok()) return std::nullopt;
     auto finished = cfb_finish(writer);
     if (!finished) return std::nullopt;
     return std::move(finished).value();
