@@ -18,7 +18,7 @@ std::string_view without_leading_slashes(std::string_view name) {
 
 ContentTypes parse_content_types(std::string_view text) {
     ContentTypes types;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = xml_without_bom(text);
     XmlReader reader{text};
     for (;;) {
         const XmlEvent ev = xml_next_event(reader);

@@ -35,7 +35,7 @@ std::string join_segments(const std::vector<std::string_view>& segments, std::si
 // Calls visit(relationship) for each usable Relationship element in document order.
 template <typename Visit>
 void walk_relationships(std::string_view text, Visit visit) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = xml_without_bom(text);
     XmlReader reader{text};
     for (;;) {
         const XmlEvent ev = xml_next_event(reader);

@@ -176,7 +176,7 @@ void read_alignment(std::string_view attrs, sheet::CellStyle& style) {
 
 XlsxStyleMap read_xlsx_styles(std::string_view text, sheet::Workbook& workbook, const sheet::Theme& theme,
                               const CheckboxComplements& checkbox_complements) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = xml_without_bom(text);
     StylesPass pass;
     Section section = Section::None;
     FontEntry font;

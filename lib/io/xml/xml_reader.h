@@ -44,6 +44,11 @@ struct XmlEof {};
 // Kinds in this order: 0 Start, 1 Empty, 2 End, 3 Text, 4 Eof.
 using XmlEvent = std::variant<XmlStart, XmlEmpty, XmlEnd, XmlText, XmlEof>;
 
+// The text without a leading UTF-8 byte-order mark, which package parts may carry.
+inline std::string_view xml_without_bom(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
 XmlEvent xml_next_event(XmlReader& reader);
 
 // Next (name, raw value) of attribute text; shortens the cursor. Nothing at the end

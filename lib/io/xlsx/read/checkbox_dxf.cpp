@@ -34,7 +34,7 @@ std::optional<std::uint64_t> first_item(const std::vector<Bag>& bags, std::uint6
 }  // namespace
 
 CheckboxComplements parse_feature_property_bags(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = xml_without_bom(text);
     std::vector<Bag> bags;
     bool inside_bag = false;
     std::string array_key;

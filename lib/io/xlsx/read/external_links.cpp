@@ -29,7 +29,7 @@ sheet::Value cached_value(std::string_view type, const std::string& text) {
 }  // namespace
 
 std::vector<std::string> external_reference_ids(std::string_view workbook_text) {
-    if (workbook_text.starts_with("\xEF\xBB\xBF")) workbook_text.remove_prefix(3);
+    workbook_text = xml_without_bom(workbook_text);
     std::vector<std::string> ids;
     XmlReader reader{workbook_text};
     while (true) {
@@ -53,8 +53,7 @@ Result<XlsxExternalLink> read_external_link(const ZipArchive& archive,
     if (auto rels = ZORV_TRY(zip_read_optional_text(archive, rels_part_name(part)))) part_rels = parse_rels_targets(*rels);
     const auto text = ZORV_TRY(zip_read_optional_text(archive, part));
     if (!text) return link;
-    std::string_view body = *text;
-    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    std::string_view body = xml_without_bom(*text);
     XmlReader reader{body};
     std::uint64_t sheet_position = 0;
     while (true) {

@@ -38,11 +38,6 @@ bool ends_with_ascii_nocase(std::string_view text, std::string_view suffix) {
 
 std::string bytes_text(const Bytes& bytes) { return utf8_lossy(std::span<const std::uint8_t>(bytes)); }
 
-std::string strip_bom(std::string text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    return text;
-}
-
 // A part the package may lack: nothing when absent, the read's error when it
 // is present but cannot be read, so a damaged part is never kept as missing.
 Result<std::optional<Bytes>> read_present(const ZipArchive& archive, std::string_view name) {
@@ -53,7 +48,7 @@ Result<std::optional<Bytes>> read_present(const ZipArchive& archive, std::string
 Result<std::vector<Relationship>> checked_part_rels(const ZipArchive& archive, std::string_view part_name) {
     const std::optional<Bytes> bytes = ZORV_TRY(read_present(archive, rels_part_name(part_name)));
     if (!bytes) return std::vector<Relationship>{};
-    return parse_rels_list(strip_bom(bytes_text(*bytes)), part_folder(part_name));
+    return parse_rels_list(xml_without_bom(bytes_text(*bytes)), part_folder(part_name));
 }
 
 sheet::KeptPackagePart to_model(KeptPart part) {
@@ -152,7 +147,7 @@ std::string missing_declarations(std::string_view attrs, const Declarations& dec
 }
 
 std::vector<sheet::KeptWorkbookElement> kept_workbook_elements(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = xml_without_bom(text);
     std::vector<sheet::KeptWorkbookElement> out;
     Declarations decls;
     XmlReader reader{text};
@@ -269,7 +264,7 @@ Status read_workbook_extras(const ZipArchive& archive, std::string_view workbook
                             const std::vector<std::string>& sheet_parts, sheet::Workbook& workbook) {
     ContentTypes types;
     if (auto bytes = ZORV_TRY(read_present(archive, "[Content_Types].xml")))
-        types = parse_content_types(strip_bom(bytes_text(*bytes)));
+        types = parse_content_types(xml_without_bom(bytes_text(*bytes)));
 
     sheet::KeptPackage kept;
     std::string main_rels;
@@ -277,7 +272,7 @@ Status read_workbook_extras(const ZipArchive& archive, std::string_view workbook
     ZORV_TRY_STATUS(read_package_macros_ui(archive, types, "xl", main_rels, kept));
 
     KeptParts parts;
-    const std::vector<Relationship> book_rels = parse_rels_list(strip_bom(main_rels), "xl");
+    const std::vector<Relationship> book_rels = parse_rels_list(xml_without_bom(main_rels), "xl");
     ZORV_TRY_STATUS(keep_custom_xml_items(archive, types, book_rels, parts, kept.workbook_relationships));
 
     std::string damaged;

@@ -12,17 +12,12 @@ namespace {
 
 constexpr std::string_view kPersonRelType = "/office/2017/10/relationships/person";
 
-std::string_view skip_bom(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return text;
-}
-
 }  // namespace
 
 SharedStringTable parse_shared_strings(std::string_view text, const sheet::Theme& theme) {
     SharedStringTable table;
     const auto colors = theme_color_array(theme);
-    XmlReader reader{skip_bom(text)};
+    XmlReader reader{xml_without_bom(text)};
     while (table.texts.size() < kMaxSharedStrings) {
         XmlEvent event = xml_next_event(reader);
         if (std::holds_alternative<XmlEof>(event)) break;
@@ -56,7 +51,7 @@ Result<PersonMap> read_persons(const ZipArchive& archive, const std::map<std::st
     if (!found) return persons;
     const auto text = ZORV_TRY(zip_read_optional_text(archive, resolve_part_target("xl", found->target)));
     if (!text) return persons;
-    XmlReader reader{skip_bom(*text)};
+    XmlReader reader{xml_without_bom(*text)};
     while (true) {
         XmlEvent event = xml_next_event(reader);
         if (std::holds_alternative<XmlEof>(event)) break;

@@ -101,11 +101,6 @@ bool has_relationship(const std::vector<Relationship>& relationships, std::strin
                        [&](const Relationship& r) { return r.type.ends_with(type_suffix); });
 }
 
-std::string_view skip_bom(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return text;
-}
-
 // Whether the drawing part behind relationship `id` holds no element inside its root.
 bool drawing_part_is_empty(const ZipArchive& archive, const std::vector<Relationship>& relationships,
                            std::string_view id) {
@@ -114,7 +109,7 @@ bool drawing_part_is_empty(const ZipArchive& archive, const std::vector<Relation
     if (rel == relationships.end() || rel->external) return false;
     auto text = zip_read_text(archive, rel->target);
     if (!text.ok()) return false;
-    XmlReader reader{skip_bom(text.value())};
+    XmlReader reader{xml_without_bom(text.value())};
     int depth = 0;
     while (true) {
         XmlEvent event = xml_next_event(reader);
@@ -209,7 +204,7 @@ void scan_worksheet_skipped(std::string_view frame, const std::vector<Relationsh
     if (has_relationship(relationships, "/comments")) add_skipped_kind(skipped, "notes");
     if (has_relationship(relationships, "/threadedComment")) add_skipped_kind(skipped, "threaded comments");
     SheetScan scan{relationships, skipped, archive};
-    XmlReader reader{skip_bom(frame)};
+    XmlReader reader{xml_without_bom(frame)};
     std::vector<std::string_view> open;  // local names of the open elements
     while (true) {
         XmlEvent event = xml_next_event(reader);
@@ -239,7 +234,7 @@ void scan_worksheet_skipped(std::string_view frame, const std::vector<Relationsh
 }
 
 void scan_workbook_skipped(std::string_view workbook_text, sheet::SkippedContent& skipped) {
-    XmlReader reader{skip_bom(workbook_text)};
+    XmlReader reader{xml_without_bom(workbook_text)};
     std::vector<std::string_view> open;
     while (true) {
         XmlEvent event = xml_next_event(reader);

@@ -23,7 +23,7 @@ int slot_of(std::string_view name) {
 }  // namespace
 
 std::optional<sheet::Theme> parse_theme_xml(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = xml_without_bom(text);
     sheet::Theme theme = sheet::theme_preset(0);
     XmlReader reader{text};
     bool seen_scheme = false;

@@ -28,7 +28,7 @@ std::optional<std::string_view> attr_view(std::string_view attrs, std::string_vi
 Result<WorkbookPartRead> read_workbook_part(std::string_view text,
                                             const std::map<std::string, std::string>& rel_targets,
                                             sheet::Workbook& workbook) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = xml_without_bom(text);
     WorkbookPartRead out;
     std::set<std::string> seen;
     XmlReader reader{text};
@@ -108,7 +108,7 @@ void create_workbook_sheets(sheet::Workbook& workbook, const std::vector<XlsxShe
 std::vector<XlsxCustomWorkbookView> read_custom_workbook_views(std::string_view text,
                                                                const std::vector<XlsxSheetEntry>& entries) {
     std::vector<XlsxCustomWorkbookView> views;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = xml_without_bom(text);
     XmlReader reader{text};
     int inside = 0;  // 0 before, 1 inside, 2 after the first customWorkbookViews
     while (inside < 2) {

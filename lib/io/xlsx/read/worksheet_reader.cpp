@@ -135,7 +135,7 @@ void read_pane(std::string_view attrs, const WorksheetParseState& state, sheet::
 
 bool read_xlsx_worksheet(std::string_view text, WorksheetParseState& state, sheet::Sheet& sheet,
                          const WorksheetContext& context) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = xml_without_bom(text);
     XmlReader reader{text};
     std::uint64_t col_allowance = 65'536;
     CellScratch scratch;
