@@ -100,6 +100,12 @@ TEST(ChartSeriesValues, FormulaResults) {
     EXPECT_EQ(one.texts, (std::vector<std::string>{"Label"}));
     const SeriesValues many = series_source_values(workbook, 0, source("=Sales!A1:A150000+1"), false);
     EXPECT_EQ(many.values.size(), kMaxSeriesValues);
+    // A chart whose sheet index is stale reads nothing it cannot name.
+    const std::vector<Value> cache = {Value::number(3)};
+    EXPECT_EQ(series_source_values(workbook, 9, source("=B2:B3", cache), false).values, cache);
+    EXPECT_EQ(series_source_values(workbook, 9, source("=Sales!B3"), false).values,
+              (std::vector<Value>{Value::number(2)}));
+    EXPECT_EQ(series_source_values(workbook, 9, source("=2+2"), false).values, (std::vector<Value>{Value::number(4)}));
 }
 
 TEST(ChartSeriesValues, CellReadsStopAtTheLimit) {
