@@ -66,6 +66,32 @@ std::optional<std::string_view> formula_trailing_word(std::string_view text) {
     return text.substr(start);
 }
 
+std::vector<FunctionId> formula_function_completions(std::string_view text) {
+    std::vector<FunctionId> found;
+    const std::optional<std::string_view> word = formula_trailing_word(text);
+    if (!word) return found;
+    const std::string prefix = unicode_to_upper(*word);
+    auto starts_with_prefix = [&](std::string_view name) {
+        return unicode_to_upper(name).starts_with(prefix);
+    };
+    // Canonical names first; functions found only under another name follow.
+    std::vector<FunctionId> by_alias;
+    for (int i = 0; i < kFunctionCount; ++i) {
+        const auto id = static_cast<FunctionId>(i);
+        if (starts_with_prefix(function_name(id))) {
+            found.push_back(id);
+            continue;
+        }
+        const auto aliases = function_aliases(id);
+        if (std::any_of(aliases.begin(), aliases.end(), starts_with_prefix)) by_alias.push_back(id);
+    }
+    auto by_name = [](FunctionId a, FunctionId b) { return function_name(a) < function_name(b); };
+    std::sort(found.begin(), found.end(), by_name);
+    std::sort(by_alias.begin(), by_alias.end(), by_name);
+    found.insert(found.end(), by_alias.begin(), by_alias.end());
+    return found;
+}
+
 ActiveCall formula_active_call(std::string_view text, char separator) {
     if (text.empty() || text.front() != '=') return {};
     std::vector<ActiveCall> open;

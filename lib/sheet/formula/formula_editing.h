@@ -37,6 +37,12 @@ struct ActiveCall {
 // inside an open text literal or when the word does not start with a letter.
 std::optional<std::string_view> formula_trailing_word(std::string_view text);
 
+// The functions whose canonical name, or one of whose other names, starts with
+// the trailing word of the text (letter case ignored): those found by their
+// canonical name first, each group in the order of canonical names; empty
+// when there is no trailing word.
+std::vector<FunctionId> formula_function_completions(std::string_view text);
+
 // The innermost known function still open at the end of "=..." text. `separator`
 // and ";" both count as argument separators; names the table does not know
 // are passed over.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zorv::sheet {
@@ -38,6 +39,32 @@ TEST(FormulaEditing, TrailingWord) {
         auto word = formula_trailing_word(c.text);
         EXPECT_EQ(word ? std::optional<std::string>(std::string(*word)) : std::nullopt, c.expected) << c.text;
     }
+}
+
+TEST(FormulaEditing, FunctionCompletions) {
+    auto names = [](std::string_view text) {
+        std::vector<std::string> out;
+        for (FunctionId id : formula_function_completions(text)) out.emplace_back(function_name(id));
+        return out;
+    };
+    const std::vector<std::string> vlook = names("=1+vlook");
+    EXPECT_EQ(vlook, std::vector<std::string>{"VLOOKUP"});
+    // Canonical names in order, each once; then functions found by another
+    // name (SERIESSUM is SUMA.SERIES in Spanish).
+    const std::vector<std::string> sum = names("=sum");
+    const auto series = std::find(sum.begin(), sum.end(), "SERIESSUM");
+    ASSERT_NE(series, sum.end());
+    EXPECT_EQ(sum.front(), "SUM");
+    EXPECT_TRUE(std::is_sorted(sum.begin(), series));
+    EXPECT_TRUE(std::all_of(sum.begin(), series, [](const std::string& n) { return n.starts_with("SUM"); }));
+    EXPECT_EQ(std::count(sum.begin(), sum.end(), "SUMIFS"), 1);
+    const std::vector<std::string> suma = names("=SUMA");
+    EXPECT_NE(std::find(suma.begin(), suma.end(), "SUM"), suma.end());
+    EXPECT_EQ(names("=AÑO"), (std::vector<std::string>{"YEAR"}));
+    EXPECT_EQ(names("=NORM.S.D"), (std::vector<std::string>{"NORM.S.DIST"}));
+    EXPECT_TRUE(names("=A1+12").empty());
+    EXPECT_TRUE(names("=\"SU").empty());
+    EXPECT_TRUE(names("=QQQ").empty());
 }
 
 TEST(FormulaEditing, ActiveCall) {
