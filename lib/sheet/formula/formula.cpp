@@ -146,4 +146,21 @@ std::optional<Formula> formula_share_offset(const Formula& formula, std::int32_t
     return Formula(std::move(record));
 }
 
+Formula formula_rebase(const Formula& formula, std::int64_t row_distance, std::int64_t col_distance) {
+    FormulaExpr moved = formula_cell_expr(formula);
+    ref_shift(moved, row_distance, col_distance);
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    const bool fits = row_distance >= kMin && row_distance <= kMax && col_distance >= kMin && col_distance <= kMax;
+    if (fits) {
+        if (auto shared = formula_share_offset(formula, static_cast<std::int32_t>(row_distance),
+                                               static_cast<std::int32_t>(col_distance), moved))
+            return *shared;
+    }
+    auto record = std::make_shared<FormulaRecord>();
+    record->expr = std::make_shared<const FormulaExpr>(std::move(moved));
+    record->single_value = formula->single_value;
+    return record;
+}
+
 }  // namespace zorv::sheet

@@ -31,6 +31,11 @@ FormulaExpr formula_cell_expr(const Formula& formula);
 // when the sums fit 32 bits and that reads exactly as `moved`; else nothing.
 std::optional<Formula> formula_share_offset(const Formula& formula, std::int32_t row_distance,
                                             std::int32_t col_distance, const FormulaExpr& moved);
+// The formula as it reads after its cell was copied or moved by the distances:
+// its cell tree moved with the bounded move, sharing `formula`'s expression
+// when moving that by the summed offsets reads the same, else a Formula of its
+// own. A reference pushed off the grid reads #REF! in the result.
+Formula formula_rebase(const Formula& formula, std::int64_t row_distance, std::int64_t col_distance);
 
 // Per-node moves, for use with expr_visit_refs. Relative parts move by the
 // offset; Cols ranges move only columns, Rows ranges only rows.
