@@ -50,7 +50,7 @@ std::string dummy_function_formula(std::string_view formula_text, const Value& c
 
 std::string formula_text_localized(const Formula* formula, char32_t decimal_sep, char32_t list_sep) {
     if (!formula || !*formula || !(*formula)->expr) return {};
-    return formula_display_text(formula_cell_expr(*formula), decimal_sep, list_sep);
+    return formula_display_text(formula_effective_expr(*formula).expr(), decimal_sep, list_sep);
 }
 
 std::optional<std::string> formula_text_plain(const FormulaExpr* expr) {

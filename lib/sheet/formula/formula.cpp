@@ -128,6 +128,11 @@ FormulaExpr formula_cell_expr(const Formula& formula) {
     return expr;
 }
 
+FormulaInstance::FormulaInstance(const Formula& formula) {
+    if (formula->row_offset == 0 && formula->col_offset == 0) shared_ = formula->expr.get();
+    else owned_ = formula_cell_expr(formula);
+}
+
 std::optional<Formula> formula_share_offset(const Formula& formula, std::int32_t row_distance,
                                             std::int32_t col_distance, const FormulaExpr& moved) {
     std::int64_t rows = static_cast<std::int64_t>(formula->row_offset) + row_distance;

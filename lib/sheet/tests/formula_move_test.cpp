@@ -107,6 +107,18 @@ TEST(FormulaMove, RebaseSharesWhenTheSummedMoveReadsTheSame) {
     EXPECT_EQ(formula_display_text(formula_cell_expr(far)), "=#REF!+$B$1");
 }
 
+// The instance tree is the shared tree itself until offsets move it.
+TEST(FormulaMove, InstanceTreeCopiesOnlyWhenMoved) {
+    Formula base = formula_from_expr(parse_or_fail("=A1+$B$1"));
+    const FormulaInstance same = formula_effective_expr(base);
+    EXPECT_TRUE(same.is_shared_tree());
+    EXPECT_EQ(&same.expr(), base->expr.get());
+    Formula below = formula_rebase(base, 2, 0);
+    const FormulaInstance moved = formula_effective_expr(below);
+    EXPECT_FALSE(moved.is_shared_tree());
+    EXPECT_EQ(formula_display_text(moved.expr()), "=A3+$B$1");
+}
+
 TEST(FormulaMove, RebaseKeepsTheSingleValueReading) {
     auto record = std::make_shared<FormulaRecord>();
     record->expr = std::make_shared<const FormulaExpr>(parse_or_fail("=A1:A3"));

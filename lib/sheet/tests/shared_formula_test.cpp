@@ -9,6 +9,8 @@
 #include "sheet/column/sheet.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/printer.h"
+#include "sheet/recalc/lookup_recalc.h"
+#include "sheet/workbook/workbook.h"
 #include "support/test_source.h"
 
 namespace zorv::sheet {
@@ -92,6 +94,30 @@ TEST(SharedFormula, FilledColumnHoldsOneTree) {
     const auto* last = content_formula(sheet_get_cell(sheet, 9999, 1)->content);
     EXPECT_EQ(first->formula->expr, last->formula->expr);
     EXPECT_EQ(formula_display_text(formula_cell_expr(last->formula)), "=A10000*2");
+}
+
+// A workbook opened to show one cell computes what that cell reads: through a
+// cell of a filled block it must follow the instance's references (B2 reads
+// A2), not those of the shared tree (A1).
+TEST(SharedFormula, LookupFollowsTheInstanceTree) {
+    Workbook workbook = workbook_new_default();
+    Sheet& sheet = workbook.sheets[0];
+    // As a file gives them: single-value formulas with no result computed yet.
+    auto put = [&](uint32_t row, uint32_t col, const Formula& formula) {
+        auto record = std::make_shared<FormulaRecord>(*formula);
+        record->single_value = true;
+        sheet_set_cell(sheet, row, col, CellEntry(FormulaContent{Value{}, std::move(record)}));
+    };
+    put(0, 0, formula_from_expr(parse_or_fail("=1")));
+    put(1, 0, formula_from_expr(parse_or_fail("=7")));
+    Formula b1 = formula_from_expr(parse_or_fail("=A1*10"));
+    put(0, 1, b1);
+    put(1, 1, *formula_share_offset(b1, 1, 0, parse_or_fail("=A2*10")));
+    put(0, 2, formula_from_expr(parse_or_fail("=B2")));
+
+    EXPECT_FALSE(recalc_for_lookup(workbook, 0, CellRange::cell(0, 2)));  // followed, not all computed
+    EXPECT_EQ(sheet_value_ref(sheet, 1, 1).as_number(), 70);
+    EXPECT_EQ(sheet_value_ref(sheet, 0, 2).as_number(), 70);
 }
 
 TEST(ColumnSplit, LonelyFirstRowOfABlockTakesTheBlock) {
