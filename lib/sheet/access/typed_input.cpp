@@ -59,6 +59,11 @@ Status enter_cell_inputs(Workbook& workbook, uint32_t sheet, std::span<const Cel
                 if (auto rewritten = register_external_refs(formula->formula, links)) {
                     formula->formula = std::move(*rewritten);
                 }
+                // Typed down or across a filled block, it shares the block's tree.
+                auto shared = formula_share_with_neighbour(workbook.sheets[sheet], input.row, input.col,
+                                                           *formula->formula->expr);
+                if (shared && (*shared)->single_value == formula->formula->single_value)
+                    formula->formula = std::move(*shared);
             }
         }
         const CellEntry* existing = sheet_get_cell(workbook.sheets[sheet], input.row, input.col);

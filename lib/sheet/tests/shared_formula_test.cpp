@@ -12,6 +12,7 @@
 #include "sheet/recalc/lookup_recalc.h"
 #include "sheet/workbook/workbook.h"
 #include "support/test_source.h"
+#include "support/workbook_cells.h"
 
 namespace zorv::sheet {
 namespace {
@@ -118,6 +119,35 @@ TEST(SharedFormula, LookupFollowsTheInstanceTree) {
     EXPECT_FALSE(recalc_for_lookup(workbook, 0, CellRange::cell(0, 2)));  // followed, not all computed
     EXPECT_EQ(sheet_value_ref(sheet, 1, 1).as_number(), 70);
     EXPECT_EQ(sheet_value_ref(sheet, 0, 2).as_number(), 70);
+}
+
+// Formulas typed down a column share the first one's tree and compute as
+// their own text says; a formula typed under a file's single-value formula
+// keeps a tree of its own, since it is evaluated differently.
+TEST(SharedFormula, TypedFormulasShareTheirNeighboursTree) {
+    Workbook workbook = testing::dot_workbook();
+    testing::put(workbook, "A1", "1");
+    testing::put(workbook, "A2", "2");
+    testing::put(workbook, "A3", "3");
+    testing::put(workbook, "B1", "=A1*2");
+    testing::put(workbook, "B2", "=A2*2");
+    testing::put(workbook, "B3", "=A3*5");
+    const Sheet& sheet = workbook.sheets[0];
+    auto record = [&](uint32_t row, uint32_t col) { return content_formula(sheet_get_cell(sheet, row, col)->content)->formula; };
+    EXPECT_EQ(record(1, 1)->expr, record(0, 1)->expr);
+    EXPECT_EQ(record(1, 1)->row_offset, 1);
+    EXPECT_NE(record(2, 1)->expr, record(0, 1)->expr);
+    EXPECT_EQ(testing::number_at(workbook, "B2"), 4);
+    EXPECT_EQ(testing::number_at(workbook, "B3"), 15);
+    testing::put(workbook, "A2", "10");
+    EXPECT_EQ(testing::number_at(workbook, "B2"), 20);
+
+    auto from_file = std::make_shared<FormulaRecord>(*record(0, 1));
+    from_file->single_value = true;
+    sheet_set_cell(workbook.sheets[0], 0, 2, CellEntry(FormulaContent{Value{}, std::move(from_file)}));
+    testing::put(workbook, "C2", "=A2*2");
+    EXPECT_NE(record(1, 2)->expr, record(0, 2)->expr);
+    EXPECT_FALSE(record(1, 2)->single_value);
 }
 
 TEST(ColumnSplit, LonelyFirstRowOfABlockTakesTheBlock) {
