@@ -10,6 +10,7 @@
 
 #include "sheet/format/number_format.h"
 #include "sheet/formula/formula.h"
+#include "sheet/formula/other_workbook_refs.h"
 #include "sheet/style/cell_style.h"
 #include "sheet/value/ascii_text.h"
 
@@ -52,11 +53,9 @@ SharedText* reference_sheet(FormulaExpr& node) {
     return const_cast<SharedText*>(reference_sheet(static_cast<const FormulaExpr&>(node)));
 }
 
-// "[book]sheet": a sheet text naming another workbook.
-bool is_external_sheet(const SharedText& sheet) {
-    return sheet && !sheet->empty() && sheet->front() == '[' && sheet->find(']') != std::string::npos;
-}
+bool is_external_sheet(const SharedText& sheet) { return sheet && sheet_name_is_external(*sheet); }
 
+// As formula_has_external_ref, spill references ("[1]S!A1#") included.
 bool refers_to_other_book(const FormulaExpr& expr) {
     bool found = false;
     expr_visit_refs(expr, [&](const FormulaExpr& node) {
