@@ -98,7 +98,7 @@ TEST(XlsxRoundTrip, StylesSizesPanesAndSettingsSurvive) {
     style.number_format = sheet::make_shared_text("dd/mm/yyyy");
     style.bold = true;
     style.fill_color = 0x336699;
-    style.h_align = 3;
+    style.h_align = sheet::HAlign::Right;
     const std::uint32_t index = sheet::style_intern(workbook.styles, style);
     auto& sheet = workbook.sheets[0];
     put(sheet, 0, 0, Value::number(45292), index);
@@ -116,7 +116,7 @@ TEST(XlsxRoundTrip, StylesSizesPanesAndSettingsSurvive) {
     EXPECT_EQ(*read_style.number_format, "dd/mm/yyyy");
     EXPECT_TRUE(read_style.bold);
     EXPECT_EQ(read_style.fill_color, std::optional<std::uint32_t>(0x336699));
-    EXPECT_EQ(read_style.h_align, 3);
+    EXPECT_EQ(read_style.h_align, sheet::HAlign::Right);
     EXPECT_NEAR(sheet::axis_size(got.col_widths, 1), 176.0f, 1.0f);
     EXPECT_NEAR(sheet::axis_size(got.row_heights, 3), 44.0f, 0.5f);
     EXPECT_EQ(got.frozen_rows, 1u);

@@ -54,8 +54,8 @@ TEST(XlsxStyles, CellFormatsFromTheTables) {
     ASSERT_TRUE(aligned.font_name);
     EXPECT_FALSE(aligned.font_color);  // black is automatic
     EXPECT_FALSE(aligned.fill_color);  // not a solid pattern
-    EXPECT_EQ(aligned.h_align, 2);
-    EXPECT_EQ(aligned.v_align, 0);
+    EXPECT_EQ(aligned.h_align, sheet::HAlign::Center);
+    EXPECT_EQ(aligned.v_align, sheet::VAlign::Top);
     EXPECT_EQ(aligned.indent, 15);
     EXPECT_EQ(aligned.rotation, -45);
     EXPECT_TRUE(aligned.wrap);
