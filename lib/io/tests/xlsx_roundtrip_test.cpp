@@ -31,7 +31,7 @@ TEST(XlsxRoundTrip, ValuesFormulasAndSheetsSurvive) {
     workbook.sheets.push_back(sheet::sheet_new("Data"));
     workbook.sheets.push_back(sheet::sheet_new("DATA"));  // written as "DATA (2)"
     workbook.sheets.push_back(sheet::sheet_new("Hidden"));
-    workbook.sheets[2].visibility = 1;
+    workbook.sheets[2].visibility = sheet::SheetVisibility::Hidden;
     auto& sheet = workbook.sheets[0];
     put(sheet, 0, 0, Value::number(1.5));
     put(sheet, 0, 1, Value::text("a<b & \"c\""));
@@ -48,7 +48,7 @@ TEST(XlsxRoundTrip, ValuesFormulasAndSheetsSurvive) {
     ASSERT_EQ(back.sheets.size(), 3u);
     EXPECT_EQ(back.sheets[0].name, "Data");
     EXPECT_EQ(back.sheets[1].name, "DATA (2)");
-    EXPECT_NE(back.sheets[2].visibility, 0);
+    EXPECT_NE(back.sheets[2].visibility, sheet::SheetVisibility::Visible);
     const auto& got = back.sheets[0];
     EXPECT_EQ(sheet::sheet_value_ref(got, 0, 0), Value::number(1.5));
     EXPECT_EQ(sheet::sheet_value_ref(got, 0, 1), Value::text("a<b & \"c\""));
