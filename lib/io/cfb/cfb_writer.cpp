@@ -249,7 +249,10 @@ Result<CfbBytes> cfb_finish(const CfbWriter& writer) {
         const CfbWriterNode& node = writer.nodes[slot];
         for (std::size_t c = 0; c < node.name.size(); ++c) put_le16(out, at + 2 * c, node.name[c]);
         put_le16(out, at + 0x40, static_cast<std::uint16_t>((node.name.size() + 1) * 2));
-        out[at + 0x42] = slot == 0 ? 5 : (node.is_storage ? 1 : 2);
+        const CfbObjectType type = slot == 0          ? CfbObjectType::Root
+                                   : node.is_storage ? CfbObjectType::Storage
+                                                     : CfbObjectType::Stream;
+        out[at + 0x42] = static_cast<std::uint8_t>(type);
         out[at + 0x43] = links[slot].red ? 0 : 1;  // 0 red, 1 black
         put_le32(out, at + 0x44, links[slot].left);
         put_le32(out, at + 0x48, links[slot].right);
