@@ -54,12 +54,12 @@ bool flag_rule(std::string_view attrs, std::string_view name) {
 }
 
 std::optional<StyleColor> some_color(StyleColor color) {
-    if (color.kind == 2) return std::nullopt;
+    if (color.kind == XlsxColorKind::None) return std::nullopt;
     return color;
 }
 
 std::optional<sheet::ThemeColorRef> theme_ref(const StyleColor& color) {
-    if (color.kind != 1) return std::nullopt;
+    if (color.kind != XlsxColorKind::Theme) return std::nullopt;
     return sheet::ThemeColorRef{color.tint, static_cast<std::uint8_t>(color.scheme)};
 }
 
@@ -279,8 +279,8 @@ XlsxStyleMap read_xlsx_styles(std::string_view text, sheet::Workbook& workbook, 
                 } else if (local == "color" && open_side >= 0) {
                     const StyleColor color = read_color_element(attrs, theme);
                     BorderSideEntry& side = border.sides[open_side];
-                    if (color.kind != 2 && side.line != sheet::BorderLine::None &&
-                        ((color.rgb & 0xFFFFFF) != 0 || color.kind == 1))
+                    if (color.kind != XlsxColorKind::None && side.line != sheet::BorderLine::None &&
+                        ((color.rgb & 0xFFFFFF) != 0 || color.kind == XlsxColorKind::Theme))
                         side.color = color;
                 }
                 break;
