@@ -14,30 +14,6 @@ namespace {
 
 using namespace cfb_layout;
 
-std::u16string utf8_to_utf16(std::string_view text) {
-    const std::string clean = utf8_lossy(text);
-    std::u16string out;
-    for (std::size_t i = 0; i < clean.size();) {
-        const auto lead = static_cast<std::uint8_t>(clean[i]);
-        std::uint32_t code = lead;
-        std::size_t extra = 0;
-        if (lead >= 0xF0) { code = lead & 0x07; extra = 3; }
-        else if (lead >= 0xE0) { code = lead & 0x0F; extra = 2; }
-        else if (lead >= 0xC0) { code = lead & 0x1F; extra = 1; }
-        for (std::size_t k = 1; k <= extra && i + k < clean.size(); ++k)
-            code = (code << 6) | (static_cast<std::uint8_t>(clean[i + k]) & 0x3F);
-        i += extra + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (code >> 10));
-            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(code);
-        }
-    }
-    return out;
-}
-
 char16_t upper_ascii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 
 // The directory order of sibling names: shorter first, then by upper-cased code units.
