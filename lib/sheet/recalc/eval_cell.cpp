@@ -11,6 +11,7 @@
 #include "sheet/functions/evaluator.h"
 #include "sheet/recalc/direct_formula.h"
 #include "sheet/recalc/eval_cell.h"
+#include "sheet/recalc/eval_order.h"
 #include "sheet/recalc/spill.h"
 #include "sheet/value/eval_state.h"
 #include "sheet/workbook/dependencies.h"
@@ -100,6 +101,24 @@ bool captures_eq(const std::vector<std::pair<SharedText, Value>>& a,
     return true;
 }
 
+// Whether `expr` is a direct formula, remembered for the last tree this
+// thread asked about within the current pass: a filled block shares one
+// tree, so its cells ask the same question a million times. Trees outlive
+// the pass, so an address is not reused within it.
+bool direct_formula_in_pass(const FormulaExpr& expr) {
+    struct Remembered {
+        const FormulaExpr* expr = nullptr;
+        std::uint64_t pass = 0;
+        bool direct = false;
+    };
+    thread_local Remembered remembered;
+    const std::uint64_t pass = evaluation_pass_number();
+    if (remembered.expr != &expr || remembered.pass != pass) {
+        remembered = Remembered{&expr, pass, is_direct_formula(expr)};
+    }
+    return remembered.direct;
+}
+
 }  // namespace
 
 bool value_eq(const Value& a, const Value& b) {
@@ -140,16 +159,17 @@ bool value_eq(const Value& a, const Value& b) {
     return false;
 }
 
-Value eval_cell(const Workbook& workbook, SheetCell cell) {
+namespace {
+
+Value eval_entry(const Workbook& workbook, SheetCell cell, const CellEntry* entry, bool in_pass) {
     if (cell.sheet >= workbook.sheets.size()) return Value{};
     const Sheet& sheet = workbook.sheets[cell.sheet];
-    const CellEntry* entry = sheet_get_cell(sheet, cell.row, cell.col);
     if (!entry) return Value{};
     const FormulaContent* content = content_formula(entry->content);
     if (!content || !content->formula || !content->formula->expr) return Value{};
     const FormulaRecord& record = *content->formula;
 
-    if (is_direct_formula(*record.expr)) {
+    if (in_pass ? direct_formula_in_pass(*record.expr) : is_direct_formula(*record.expr)) {
         // Read in place at the cell's offsets. A result the rules below could
         // still change (cancellation noise) or anything but a number goes
         // the full way.
@@ -213,6 +233,17 @@ Value eval_cell(const Workbook& workbook, SheetCell cell) {
         return result;
     }
     return result;
+}
+
+}  // namespace
+
+Value eval_cell(const Workbook& workbook, SheetCell cell) {
+    if (cell.sheet >= workbook.sheets.size()) return Value{};
+    return eval_entry(workbook, cell, sheet_get_cell(workbook.sheets[cell.sheet], cell.row, cell.col), false);
+}
+
+Value eval_cell_in_pass(const Workbook& workbook, SheetCell cell, const CellEntry* entry) {
+    return eval_entry(workbook, cell, entry, true);
 }
 
 }  // namespace zorv::sheet

@@ -16,6 +16,12 @@ struct Workbook;
 // no formula (or the sheet does not exist). Reads the workbook only, so many
 // threads may evaluate at once.
 Value eval_cell(const Workbook& workbook, SheetCell cell);
+struct CellEntry;
+// The same inside an evaluation pass, for the entry already found at `cell`
+// (null: missing), so the pass that stores the result through the same entry
+// looks the cell up once. Whether a shared tree is a direct formula is
+// remembered for the pass, which keeps every tree alive while it runs.
+Value eval_cell_in_pass(const Workbook& workbook, SheetCell cell, const CellEntry* entry);
 
 // Exact equality as recalculation compares results: same tag; numbers by IEEE
 // equality (NaN never equal, 0 == -0); texts byte for byte; arrays element by

@@ -142,6 +142,9 @@ struct AreaNode {
 struct PassResult {
     std::uint32_t index;
     std::optional<Value> value;
+    // The cell's entry when the evaluation found it and nothing was stored
+    // since; null makes the store look the cell up.
+    CellEntry* entry = nullptr;
 };
 
 // The last used row and column of a sheet, none for a sheet without cells.
@@ -310,7 +313,10 @@ private:
                         results.push_back(PassResult{i, std::move(std::get<Value>(tracked))});
                     }
                 } else {
-                    results.push_back(PassResult{i, eval_cell(workbook_, cell)});
+                    CellEntry* entry = cell.sheet < workbook_.sheets.size()
+                                           ? sheet_get_cell_mut(workbook_.sheets[cell.sheet], cell.row, cell.col)
+                                           : nullptr;
+                    results.push_back(PassResult{i, eval_cell_in_pass(workbook_, cell, entry), entry});
                 }
             }
             apply_all(results);
@@ -367,6 +373,10 @@ private:
         }
         if (!result.value) {
             workbook_.stale_cells.insert(cell);
+        } else if (FormulaContent* formula = plain_store_target(result)) {
+            // What the spill step would give back unchanged: store it in place.
+            formula->cached = std::move(*result.value);
+            if (!workbook_.stale_cells.empty()) workbook_.stale_cells.erase(cell);
         } else {
             Value stored = spill_result(workbook_, cell, std::move(*result.value), changed_);
             if (cell.sheet < workbook_.sheets.size()) {
@@ -379,6 +389,18 @@ private:
         }
         ++finished_;
         release_dependents(result.index);
+    }
+
+    // The formula content a result can be stored into directly: a scalar
+    // (no array, no lambda) for a formula cell that is no legacy array
+    // formula, while nothing spills anywhere. The spill step would hand such
+    // a result back unchanged and write nothing else.
+    FormulaContent* plain_store_target(const PassResult& result) {
+        if (!result.entry || !workbook_.spill_map.empty()) return nullptr;
+        const Value& value = *result.value;
+        if (value.is_array() || value.is_lambda()) return nullptr;
+        if (result.entry->extra && result.entry->extra->array_extent) return nullptr;
+        return std::get_if<FormulaContent>(&result.entry->content);
     }
 
     // The clock is read on the first test and then once per batch of tests
