@@ -81,15 +81,32 @@ public:
         }
     }
 
+    // The page a run of lookups found last: the precedents of a filled
+    // block's cells sit on few pages, so most lookups skip the table.
+    struct Hint {
+        const void* slot = nullptr;
+    };
+
     // A cell listed twice gives its later index.
     std::optional<std::uint32_t> find(const SheetCell& cell) const {
+        Hint hint;
+        return find(cell, hint);
+    }
+
+    std::optional<std::uint32_t> find(const SheetCell& cell, Hint& hint) const {
         if (!sorted_) {
             const Slot& slot = slots_[probe(cell)];
             if (!slot.used) return std::nullopt;
             return slot.begin;
         }
-        const Slot& slot = slots_[probe(page_key(cell))];
-        if (!slot.used) return std::nullopt;
+        const SheetCell key = page_key(cell);
+        const Slot* remembered = static_cast<const Slot*>(hint.slot);
+        if (!remembered || !(remembered->key == key)) {
+            remembered = &slots_[probe(key)];
+            if (!remembered->used) return std::nullopt;
+            hint.slot = remembered;
+        }
+        const Slot& slot = *remembered;
         // The page's run is sorted by row; the last cell not after `cell`.
         const auto first = cells_.begin() + slot.begin;
         const auto last = cells_.begin() + slot.end;
@@ -190,10 +207,23 @@ private:
         cell_edges.reserve(refs);
         std::vector<std::pair<std::uint32_t, std::uint32_t>> member_edges;
         std::unordered_map<AreaKey, std::uint32_t, AreaKeyHash> area_cache;
+        CellIndex::Hint hint;
+        // The lists of the chunk holding cell i, followed along without a
+        // division per cell.
+        std::size_t chunk = 0;
+        std::size_t chunk_first = 0;
         for (std::uint32_t i = 0; i < n; ++i) {
-            for (const PrecedentRef& ref : precedent_slice(precedents_, i)) {
+            if (i - chunk_first >= precedents_.chunk_size) {
+                ++chunk;
+                chunk_first += precedents_.chunk_size;
+            }
+            const PrecedentLists& lists = precedents_.chunks[chunk];
+            const PrecedentRef* base = lists.refs.data();
+            const std::span<const PrecedentRef> slice(base + lists.offsets[i - chunk_first],
+                                                      base + lists.offsets[i - chunk_first + 1]);
+            for (const PrecedentRef& ref : slice) {
                 if (ref.kind == PrecedentKind::Cell) {
-                    const auto found = index_.find(SheetCell{ref.sheet, ref.first_row, ref.first_col});
+                    const auto found = index_.find(SheetCell{ref.sheet, ref.first_row, ref.first_col}, hint);
                     if (!found) continue;
                     cell_edges.emplace_back(*found, i);
                     ++in_degree_[i];
