@@ -47,7 +47,7 @@ const CellBlock* find_block(const Column& column, uint32_t number) {
 }
 
 size_t entry_position(const CellBlock& block, uint32_t row) {
-    return static_cast<size_t>(std::popcount(block.bitmap & bits_below(row)));
+    return block_bits_count(block.bitmap & bits_below(row));
 }
 
 }  // namespace

@@ -135,6 +135,16 @@ const Value& shared_empty_value();
 
 // ---- blocks and columns ----
 
+// The number of set bits of a block bitmap, computed in line: without a
+// hardware population count in the target, std::popcount is a library call,
+// and every cell lookup pays for one.
+inline uint32_t block_bits_count(uint64_t bits) {
+    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<uint32_t>((bits * 0x0101010101010101ULL) >> 56);
+}
+
 struct CellBlock {
     uint64_t bitmap = 0;              // bit (row & 63) set when the row has an entry
     std::vector<CellEntry> entries;   // one per set bit, in row order
@@ -215,7 +225,7 @@ void column_for_each_in_rows(const Column& column, uint32_t first_row, uint32_t 
             if (row > last_row) break;
             if (row >= first_row) {
                 const uint64_t below = it->second.bitmap & ((uint64_t{1} << bit) - 1);
-                fn(static_cast<uint32_t>(row), it->second.entries[std::popcount(below)]);
+                fn(static_cast<uint32_t>(row), it->second.entries[block_bits_count(below)]);
             }
             bits &= bits - 1;
         }
