@@ -17,6 +17,7 @@
 #include "sheet/column/axis.h"
 #include "sheet/column/column.h"
 #include "sheet/column/file_extras.h"
+#include "sheet/column/sheet_objects.h"
 #include "sheet/column/sheet_settings.h"
 #include "sheet/protection/protection_hash.h"
 
@@ -79,8 +80,8 @@ struct Sheet {
     std::string name;
     std::optional<std::string> code_name;
     std::vector<Column> columns;  // as long as the highest column written + 1
-    Axis col_widths{{}, kDefaultColumnWidth};
-    Axis row_heights{{}, kDefaultRowHeight};
+    Axis col_widths{{}, kDefaultColumnWidth, {}};
+    Axis row_heights{{}, kDefaultRowHeight, {}};
     std::map<uint32_t, uint8_t> row_outline;
     std::map<uint32_t, uint8_t> col_outline;
     std::vector<CellRange> merged;
@@ -102,6 +103,11 @@ struct Sheet {
     PageSetup page_setup;
     SheetViewSettings view_settings;
     SheetOutlineFormat outline_format;
+    // Floating objects in drawing order (backmost first), and tables.
+    std::vector<SheetImage> images;
+    std::vector<Chart> charts;
+    std::vector<SheetShape> shapes;
+    std::vector<SheetTable> tables;
 };
 
 Sheet sheet_new(std::string name);
