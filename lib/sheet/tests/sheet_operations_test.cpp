@@ -51,6 +51,48 @@ TEST(DataEdge, JumpsAlongAColumn) {
     }
 }
 
+// The movement one cell at a time, as the rules read, to check the block
+// search against.
+Cell reference_edge(const Sheet& sheet, uint32_t row, uint32_t col, int32_t dr) {
+    auto filled = [&](int64_t r) {
+        const CellEntry* e = sheet_get_cell(sheet, static_cast<uint32_t>(r), col);
+        return e && !cell_entry_value(*e).is_empty();
+    };
+    auto inside = [](int64_t r) { return r >= 0 && r <= kLastRow; };
+    int64_t r = int64_t{row} + dr;
+    if (!inside(r)) return {row, col};
+    if (filled(row) && filled(r)) {
+        while (inside(r + dr) && filled(r + dr)) r += dr;
+        return {static_cast<uint32_t>(r), col};
+    }
+    while (!filled(r) && inside(r + dr)) r += dr;
+    return {static_cast<uint32_t>(r), col};
+}
+
+TEST(DataEdge, VerticalMovesAgreeWithAStepByStepWalk) {
+    Sheet sheet = sheet_new("S");
+    const uint32_t rows[] = {0, 1, 2, 63, 64, 65, 127, 130, 200, 201, 640, 5000, 5001, 5002, kLastRow - 1};
+    for (uint32_t r : rows) sheet_set_cell(sheet, r, 1, CellEntry(Value::number(r)));
+    sheet_set_cell(sheet, 300, 1, CellEntry(FormulaContent{Value{}, some_formula()}));  // empty result
+    sheet_set_cell(sheet, 301, 1, CellEntry(NoContent{}, 4));                             // formatted only
+    std::vector<uint32_t> starts = {kLastRow, kLastRow - 2, 299, 300, 302, 4999, 6000};
+    for (uint32_t r : rows) {
+        for (int64_t d = -2; d <= 2; ++d) {
+            const int64_t start = int64_t{r} + d;
+            if (start >= 0 && start <= kLastRow) starts.push_back(static_cast<uint32_t>(start));
+        }
+    }
+    for (uint32_t start : starts) {
+        for (int32_t dr : {1, -1}) {
+            EXPECT_EQ(sheet_data_edge(sheet, start, 1, dr, 0), reference_edge(sheet, start, 1, dr))
+                << start << " by " << dr;
+        }
+    }
+    // A column beyond the column list holds nothing.
+    EXPECT_EQ(sheet_data_edge(sheet, 10, 7, 1, 0), (Cell{kLastRow, 7}));
+    EXPECT_EQ(sheet_data_edge(sheet, 10, 7, -1, 0), (Cell{0, 7}));
+}
+
 TEST(DataEdge, FormulaCellsCountByTheirResult) {
     Sheet sheet = sheet_new("S");
     sheet_set_cell(sheet, 0, 2, CellEntry(FormulaContent{Value{}, some_formula()}));
