@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace zorv::sheet {
@@ -49,6 +50,10 @@ private:
 // Writers go through axis_set_size and axis_clear_size, which empty the
 // layout cache; writing `sizes` directly would leave stale offsets behind.
 struct Axis {
+    Axis() = default;
+    Axis(std::map<uint32_t, float> sizes_, float default_size_)
+        : sizes(std::move(sizes_)), default_size(default_size_) {}
+
     std::map<uint32_t, float> sizes;  // custom sizes by index
     float default_size = 0.0f;
     AxisLayoutCache layout_cache;

@@ -80,8 +80,8 @@ struct Sheet {
     std::string name;
     std::optional<std::string> code_name;
     std::vector<Column> columns;  // as long as the highest column written + 1
-    Axis col_widths{{}, kDefaultColumnWidth, {}};
-    Axis row_heights{{}, kDefaultRowHeight, {}};
+    Axis col_widths{{}, kDefaultColumnWidth};
+    Axis row_heights{{}, kDefaultRowHeight};
     std::map<uint32_t, uint8_t> row_outline;
     std::map<uint32_t, uint8_t> col_outline;
     std::vector<CellRange> merged;

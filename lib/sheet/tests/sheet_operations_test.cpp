@@ -144,7 +144,7 @@ TEST(ArrayExtent, WithoutAFormulaAnchorOnlyMarks) {
 }
 
 TEST(AxisVisibleIndices, SkipsHiddenOnly) {
-    Axis axis{{}, 22.0f, {}};
+    Axis axis{{}, 22.0f};
     axis_set_size(axis, 2, 0.0f);
     EXPECT_EQ(axis_visible_indices(axis, 0, 5), (std::vector<uint32_t>{0, 1, 3, 4, 5}));
     axis_set_size(axis, 2, 0.1f);
