@@ -19,6 +19,7 @@
 #include "sheet/column/file_extras.h"
 #include "sheet/column/sheet_objects.h"
 #include "sheet/column/sheet_settings.h"
+#include "sheet/column/sheet_table.h"
 #include "sheet/protection/protection_hash.h"
 
 namespace zorv::sheet {
@@ -103,11 +104,11 @@ struct Sheet {
     PageSetup page_setup;
     SheetViewSettings view_settings;
     SheetOutlineFormat outline_format;
-    // Floating objects in drawing order (backmost first), and tables.
+    std::vector<SheetTable> tables;  // in the sheet's order; the first one wins an overlap
+    // Floating objects in drawing order (backmost first).
     std::vector<SheetImage> images;
     std::vector<Chart> charts;
     std::vector<SheetShape> shapes;
-    std::vector<SheetTable> tables;
 };
 
 Sheet sheet_new(std::string name);

@@ -1,7 +1,7 @@
-// The records of what floats over a sheet's cells (pictures, shapes, charts)
-// and of the sheet's tables. Floating objects are anchored at a cell plus an
-// offset inside it (layout units), so they move with the grid when sizes
-// change; their own size is in pixels (96 per inch). Plain data.
+// The records of what floats over a sheet's cells (pictures, shapes, charts).
+// Floating objects are anchored at a cell plus an offset inside it (layout
+// units), so they move with the grid when sizes change; their own size is in
+// pixels (96 per inch). Plain data.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "sheet/addr/addr.h"
 
 namespace zorv::sheet {
 
@@ -101,19 +99,6 @@ struct Chart {
     float height = 0.0f;
     Placement placement = Placement::MoveAndSize;
     bool plot_visible_only = true;
-};
-
-// One table of a sheet: a named range with its display options.
-struct SheetTable {
-    std::string name;
-    CellRange range;
-    std::string style_name;
-    bool banded_rows = true;
-    bool banded_cols = false;
-    bool first_column = false;
-    bool last_column = false;
-    bool header_row = true;
-    bool totals_row = false;
 };
 
 }  // namespace zorv::sheet

@@ -145,10 +145,10 @@ TEST(AccessCheck, ObjectsTablesAndMergesInOrder) {
     arrow.name = "Shape 4";
     sheet.shapes = {labelled, arrow};
     SheetTable with_header;
-    with_header.name = "Sales";
+    with_header.name = make_shared_text("Sales");
     SheetTable without_header;
-    without_header.name = "Costs";
-    without_header.header_row = false;
+    without_header.name = make_shared_text("Costs");
+    without_header.header_row_shown = false;
     sheet.tables = {with_header, without_header};
     sheet.merged = {CellRange{4, 1, 5, 2}, CellRange{9, 0, 9, 0}};
     const auto issues = access_check(workbook);
@@ -177,8 +177,8 @@ TEST(AccessCheck, HiddenSheetsAreSkippedAndLimitsPerKind) {
         busy.images.push_back(image);
     }
     SheetTable table;
-    table.name = "T";
-    table.header_row = false;
+    table.name = make_shared_text("T");
+    table.header_row_shown = false;
     busy.tables.push_back(table);
     const uint32_t grey = style_with(workbook, 0xCCCCCC, std::nullopt);
     put(busy, 0, 0, Value::number(1), grey);

@@ -102,8 +102,9 @@ struct Checker {
     void header_rows(const Sheet& sheet, uint32_t s) {
         for (size_t t = 0; t < sheet.tables.size(); ++t) {
             const SheetTable& table = sheet.tables[t];
-            if (!table.header_row)
-                add(counters.header, AccessCategory::HeaderRow, object_label(table.name, sheet.name),
+            if (!table.header_row_shown)
+                add(counters.header, AccessCategory::HeaderRow,
+                    object_label(table.name ? std::string_view(*table.name) : std::string_view(), sheet.name),
                     AccessTable{s, static_cast<uint32_t>(t)});
         }
     }
