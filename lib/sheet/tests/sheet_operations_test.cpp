@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "sheet/access/picture_fit.h"
+#include "sheet/access/picture_resolution.h"
 #include "sheet/column/array_extent.h"
 #include "sheet/column/data_edge.h"
 #include "sheet/column/form_control.h"
 #include "sheet/column/named_record.h"
-#include "sheet/column/picture_fit.h"
 #include "sheet/formula/syntax_tree.h"
 
 namespace zorv::sheet {
@@ -174,8 +175,8 @@ TEST(PictureHeaders, PixelSizesAndResolutions) {
         const auto dpi = image_dpi(bytes);
         ASSERT_EQ(dpi.has_value(), c.dpi.has_value()) << c.file;
         if (dpi) {
-            EXPECT_NEAR(dpi->first, c.dpi->first, 0.05f) << c.file;
-            EXPECT_NEAR(dpi->second, c.dpi->second, 0.05f) << c.file;
+            EXPECT_NEAR(dpi->horizontal, c.dpi->first, 0.05f) << c.file;
+            EXPECT_NEAR(dpi->vertical, c.dpi->second, 0.05f) << c.file;
         }
     }
 }

@@ -1,6 +1,8 @@
 // Picture headers are read with bounds checks at every field: the bytes come
 // from files and the clipboard.
-#include "sheet/column/picture_fit.h"
+#include "sheet/access/picture_fit.h"
+
+#include "sheet/access/picture_resolution.h"
 
 #include <cmath>
 #include <string_view>
@@ -75,39 +77,13 @@ std::optional<std::pair<uint32_t, uint32_t>> image_pixel_size(std::span<const ui
     return std::nullopt;
 }
 
-std::optional<std::pair<float, float>> image_dpi(std::span<const uint8_t> b) {
-    std::optional<std::pair<float, float>> dpi;
-    if (b.size() >= 20 && b[2] == 0xFF && b[3] == 0xE0 && starts_with(b.subspan(6), std::string_view("JFIF\0", 5))) {
-        const float factor = b[13] == 1 ? 1.0f : b[13] == 2 ? 2.54f : 0.0f;
-        if (factor == 0.0f) return std::nullopt;
-        dpi = std::make_pair(static_cast<float>(be16(b, 14)) * factor, static_cast<float>(be16(b, 16)) * factor);
-    } else if (starts_with(b, kPngMagic)) {
-        size_t at = 8;
-        while (at + 8 <= b.size()) {
-            const uint64_t length = be32(b, at);
-            const std::span<const uint8_t> type = b.subspan(at + 4, 4);
-            if (at + 12 + length > b.size()) return std::nullopt;
-            if (starts_with(type, "IDAT") || starts_with(type, "IEND")) return std::nullopt;
-            if (starts_with(type, "pHYs")) {
-                if (length != 9 || b[at + 16] != 1) return std::nullopt;
-                dpi = std::make_pair(static_cast<float>(be32(b, at + 8) * 0.0254),
-                                     static_cast<float>(be32(b, at + 12) * 0.0254));
-                break;
-            }
-            at += 12 + length;
-        }
-    }
-    if (!dpi || !(dpi->first >= 1.0f) || !(dpi->second >= 1.0f)) return std::nullopt;
-    return dpi;
-}
-
 FittedBox picture_fit_box(std::span<const uint8_t> bytes, float box_width, float box_height) {
     float natural_w = box_width;
     float natural_h = box_height;
     if (const auto pixels = image_pixel_size(bytes)) {
-        const auto dpi = image_dpi(bytes).value_or(std::make_pair(96.0f, 96.0f));
-        natural_w = static_cast<float>(pixels->first) * 96.0f / dpi.first;
-        natural_h = static_cast<float>(pixels->second) * 96.0f / dpi.second;
+        const PictureDpi dpi = image_dpi(bytes).value_or(PictureDpi{96.0f, 96.0f});
+        natural_w = static_cast<float>(pixels->first) * 96.0f / dpi.horizontal;
+        natural_h = static_cast<float>(pixels->second) * 96.0f / dpi.vertical;
     }
     const float across = box_width / natural_w;
     const float down = box_height / natural_h;

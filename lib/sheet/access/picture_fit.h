@@ -11,11 +11,9 @@
 namespace zorv::sheet {
 
 // Width and height in pixels from a PNG, JPEG, GIF or BMP header; none when
-// the bytes are no such picture or the header is cut short.
+// the bytes are no such picture or the header is cut short. (The stored
+// resolution is image_dpi of picture_resolution.h.)
 std::optional<std::pair<uint32_t, uint32_t>> image_pixel_size(std::span<const uint8_t> bytes);
-// Horizontal and vertical dots per inch stored in a JPEG (JFIF) or PNG
-// (pHYs before the image data); none when absent or below 1.
-std::optional<std::pair<float, float>> image_dpi(std::span<const uint8_t> bytes);
 
 struct FittedBox {
     float x = 0.0f;  // offsets from the box's top-left corner
