@@ -18,6 +18,7 @@
 #include "sheet/column/column.h"
 #include "sheet/column/file_extras.h"
 #include "sheet/column/sheet_settings.h"
+#include "sheet/column/sheet_table.h"
 #include "sheet/protection/protection_hash.h"
 
 namespace zorv::sheet {
@@ -85,6 +86,7 @@ struct Sheet {
     std::map<uint32_t, uint8_t> col_outline;
     std::vector<CellRange> merged;
     std::optional<AutoFilter> auto_filter;
+    std::vector<SheetTable> tables;  // in creation or reading order
     std::optional<SheetProtection> protection;  // none = not protected
     std::vector<AllowedEditRange> edit_ranges;
     std::optional<uint32_t> tab_color;  // 0xRRGGBB
