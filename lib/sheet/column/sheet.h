@@ -86,7 +86,6 @@ struct Sheet {
     std::map<uint32_t, uint8_t> col_outline;
     std::vector<CellRange> merged;
     std::optional<AutoFilter> auto_filter;
-    std::vector<SheetTable> tables;  // in creation or reading order
     std::optional<SheetProtection> protection;  // none = not protected
     std::vector<AllowedEditRange> edit_ranges;
     std::optional<uint32_t> tab_color;  // 0xRRGGBB
@@ -104,6 +103,7 @@ struct Sheet {
     PageSetup page_setup;
     SheetViewSettings view_settings;
     SheetOutlineFormat outline_format;
+    std::vector<SheetTable> tables;  // in the sheet's order; the first one wins an overlap
 };
 
 Sheet sheet_new(std::string name);

@@ -1,4 +1,4 @@
-// Derived rows of a table and its lookups by cell and by column name.
+// Derived rows of a table and the lookup of its columns by name.
 #include "sheet/column/sheet_table.h"
 
 #include <algorithm>
@@ -19,19 +19,14 @@ std::string_view trim_spaces(std::string_view text) {
 }  // namespace
 
 std::uint32_t table_first_data_row(const SheetTable& table) {
-    return table.range.first_row + table.header_rows;
+    return table.range.first_row + (table.header_row_shown ? 1 : 0);
 }
 
 std::uint32_t table_last_data_row(const SheetTable& table) {
     const std::uint32_t last = table.range.last_row;
-    const std::uint32_t above_totals = last >= table.totals_rows ? last - table.totals_rows : 0;
+    const std::uint32_t totals = table.totals_row_shown ? 1 : 0;
+    const std::uint32_t above_totals = last >= totals ? last - totals : 0;
     return std::max(above_totals, table_first_data_row(table));
-}
-
-std::optional<std::size_t> table_at_cell(std::span<const SheetTable> tables, std::uint32_t row, std::uint32_t col) {
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        if (tables[i].range.contains(row, col)) return i;
-    return std::nullopt;
 }
 
 std::optional<std::size_t> table_column_index(const SheetTable& table, std::string_view name) {

@@ -1,17 +1,17 @@
-// Tables (list objects) of a sheet: a named rectangle with an optional header
-// row, an optional totals row and one column record per column. Formulas
-// reach a table's parts through structured references; the lookups here are
-// the ones that resolution and the table operations share.
+// A table of a sheet: a named rectangle whose formulas may refer to it and
+// its columns through structured references, with the options of its look
+// and one column record per column (the names structured references use).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sheet/addr/addr.h"
+#include "sheet/value/value.h"
 
 namespace zorv::sheet {
 
@@ -32,31 +32,26 @@ struct TableColumn {
 };
 
 struct SheetTable {
-    std::uint32_t id = 0;  // unique in the workbook
-    std::string name;
+    SharedText name;
     CellRange range;  // the whole table, header and totals rows included
-    std::uint8_t header_rows = 0;  // 0 or 1
-    std::uint8_t totals_rows = 0;  // 0 or 1
-    std::vector<TableColumn> columns;  // one per column of range
-    std::string style;                 // built-in style name, "" = none
+    SharedText style_name;
     bool banded_rows = false;
     bool banded_columns = false;
     bool first_column = false;
     bool last_column = false;
-    bool filter_button = false;
-    bool operator==(const SheetTable&) const = default;
+    bool header_row_shown = true;   // the first row of range is the header row
+    bool totals_row_shown = false;  // the last row of range is the totals row
+    std::vector<TableColumn> columns;  // one per column of range, left to right
 };
 
-// The data rows: F + H to max(L - T, F + H), L - T stopping at 0; always at
-// least one row, even when header and totals leave none.
+// The data rows: F + H to max(L - T, F + H), L - T stopping at 0 (H and T
+// are 1 for a shown header or totals row); always at least one row, even
+// when header and totals leave none.
 std::uint32_t table_first_data_row(const SheetTable& table);
 std::uint32_t table_last_data_row(const SheetTable& table);
 
-// The first table of the list whose range holds the cell.
-std::optional<std::size_t> table_at_cell(std::span<const SheetTable> tables, std::uint32_t row, std::uint32_t col);
-
 // The column named `name`: first by Unicode lower case, failing that by the
-// lower-cased names with surrounding spaces trimmed.
+// lower-cased names with surrounding white space trimmed.
 std::optional<std::size_t> table_column_index(const SheetTable& table, std::string_view name);
 
 }  // namespace zorv::sheet

@@ -31,11 +31,10 @@ TableColumn column(const char* name) {
 // rows 2 to 9 and a totals row 10.
 SheetTable sales_table() {
     SheetTable table;
-    table.id = 1;
-    table.name = "Sales";
+    table.name = make_shared_text("Sales");
     table.range = CellRange{0, 1, 9, 4};
-    table.header_rows = 1;
-    table.totals_rows = 1;
+    table.header_row_shown = true;
+    table.totals_row_shown = true;
     for (const char* name : {"Region", "Q1", "Q2", " Q3 "}) table.columns.push_back(column(name));
     return table;
 }
@@ -45,16 +44,14 @@ Workbook workbook_with_tables() {
     workbook.sheets.push_back(sheet_new("Other"));
     workbook.sheets[0].tables.push_back(sales_table());
     SheetTable bare;
-    bare.id = 2;
-    bare.name = "Bare";  // no header, no totals
+    bare.name = make_shared_text("Bare");
+    bare.header_row_shown = false;  // no header, no totals
     bare.range = CellRange{20, 0, 22, 1};
     bare.columns = {column("A"), column("B")};
     workbook.sheets[0].tables.push_back(bare);
     SheetTable far;
-    far.id = 3;
-    far.name = "Far";
+    far.name = make_shared_text("Far");
     far.range = CellRange{0, 0, 4, 0};
-    far.header_rows = 1;
     far.columns = {column("Amount")};
     workbook.sheets[1].tables.push_back(far);
     return workbook;
@@ -69,7 +66,7 @@ TEST(SheetTables, DataRowsAndLookups) {
     EXPECT_EQ(table_first_data_row(table), 4u);
     EXPECT_EQ(table_last_data_row(table), 4u);
     table.range = CellRange{0, 0, 0, 0};
-    table.header_rows = 0;
+    table.header_row_shown = false;
     EXPECT_EQ(table_last_data_row(table), 0u);  // L - T stops at 0
 
     const SheetTable sales = sales_table();
@@ -79,11 +76,6 @@ TEST(SheetTables, DataRowsAndLookups) {
     };
     const Case cases[] = {{"Q1", 1}, {"q2", 2}, {"REGION", 0}, {"Q3", 3}, {" q3 ", 3}, {"Q4", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(table_column_index(sales, c.name), c.index) << c.name;
-
-    const std::vector<SheetTable> tables = {sales, workbook_with_tables().sheets[0].tables[1]};
-    EXPECT_EQ(table_at_cell(tables, 0, 1), 0u);
-    EXPECT_EQ(table_at_cell(tables, 21, 1), 1u);
-    EXPECT_EQ(table_at_cell(tables, 0, 0), std::nullopt);
 
     const Workbook workbook = workbook_with_tables();
     EXPECT_EQ(find_table_by_name(workbook, "far"), (std::pair<std::uint32_t, std::size_t>{1, 0}));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "sheet/value/unicode.h"
+#include "sheet/workbook/table_formulas.h"
 
 namespace zorv::sheet {
 
@@ -15,7 +16,7 @@ std::optional<std::pair<std::uint32_t, std::size_t>> find_table_by_name(const Wo
     for (std::uint32_t s = 0; s < workbook.sheets.size(); ++s) {
         const auto& tables = workbook.sheets[s].tables;
         for (std::size_t t = 0; t < tables.size(); ++t)
-            if (to_lower_unicode(tables[t].name) == wanted) return std::pair{s, t};
+            if (tables[t].name && to_lower_unicode(*tables[t].name) == wanted) return std::pair{s, t};
     }
     return std::nullopt;
 }
@@ -36,11 +37,9 @@ std::optional<SheetArea> structured_ref_range(const Workbook& workbook, std::uin
         table_sheet = found->first;
         table = &workbook.sheets[found->first].tables[found->second];
     } else {
-        if (sheet >= workbook.sheets.size()) return std::nullopt;
-        const auto& tables = workbook.sheets[sheet].tables;
-        const auto index = table_at_cell(tables, row, col);
+        const std::optional<TableIndex> index = table_at_cell(workbook, sheet, row, col);
         if (!index) return std::nullopt;
-        table = &tables[*index];
+        table = &workbook.sheets[index->sheet].tables[index->table];
     }
 
     // 2. The columns, as indexes into the table's columns.
@@ -76,12 +75,12 @@ std::optional<SheetArea> structured_ref_range(const Workbook& workbook, std::uin
             low = low ? std::min(*low, r) : r;
             high = high ? std::max(*high, r) : r;
         };
-        if ((items & struct_item::Headers) && table->header_rows != 0) gather(table->range.first_row);
+        if ((items & struct_item::Headers) && table->header_row_shown) gather(table->range.first_row);
         if (items & struct_item::Data) {
             gather(data_first);
             gather(data_last);
         }
-        if ((items & struct_item::Totals) && table->totals_rows != 0) gather(table->range.last_row);
+        if ((items & struct_item::Totals) && table->totals_row_shown) gather(table->range.last_row);
         if (!low) return std::nullopt;
         top = *low;
         bottom = *high;
