@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,9 @@ struct SheetViewEntry {
     uint32_t frozen_cols = 0;
 };
 
+// Whether a sheet's tab shows; a very hidden sheet is shown again only by a macro.
+enum class SheetVisibility : uint8_t { Visible = 0, Hidden = 1, VeryHidden = 2 };
+
 struct Sheet {
     std::string name;
     std::optional<std::string> code_name;
@@ -89,7 +93,7 @@ struct Sheet {
     std::optional<SheetProtection> protection;  // none = not protected
     std::vector<AllowedEditRange> edit_ranges;
     std::optional<uint32_t> tab_color;  // 0xRRGGBB
-    uint8_t visibility = 0;             // 0 visible, 1 hidden, 2 very hidden
+    SheetVisibility visibility = SheetVisibility::Visible;
     uint32_t pane_top_row = 0;
     uint32_t pane_left_col = 0;
     uint32_t frozen_rows = 0;
@@ -166,5 +170,17 @@ void sheet_for_each_cell(const Sheet& sheet, Fn&& fn) {
 // column across); none when neither matches.
 std::optional<Formula> formula_share_with_neighbour(const Sheet& sheet, uint32_t row,
                                                    uint32_t col, const FormulaExpr& expr);
+
+// A formula cell's own tree (the shared tree moved by the cell's offsets) and
+// where it stands.
+struct CellFormulaExpr {
+    FormulaExpr expr;
+    uint32_t sheet = 0;
+    uint32_t row = 0;
+    uint32_t col = 0;
+};
+// None for a sheet or column that does not exist, or a cell holding no formula.
+std::optional<CellFormulaExpr> cell_formula_expr(std::span<const Sheet> sheets, uint32_t sheet,
+                                                 uint32_t row, uint32_t col);
 
 }  // namespace zorv::sheet
