@@ -166,7 +166,7 @@ TEST(AccessCheck, ObjectsTablesAndMergesInOrder) {
 TEST(AccessCheck, HiddenSheetsAreSkippedAndLimitsPerKind) {
     Workbook workbook = workbook_new();
     Sheet hidden = sheet_new("Sheet9");
-    hidden.visibility = 1;
+    hidden.visibility = SheetVisibility::Hidden;
     hidden.images.resize(3);
     workbook.sheets.push_back(hidden);
     Sheet busy = sheet_new("Sheet1");

@@ -14,6 +14,7 @@
 #include "sheet/column/data_edge.h"
 #include "sheet/column/form_control.h"
 #include "sheet/column/named_record.h"
+#include "sheet/column/picture_size.h"
 #include "sheet/formula/syntax_tree.h"
 
 namespace zorv::sheet {
@@ -157,17 +158,17 @@ TEST(AxisVisibleIndices, SkipsHiddenOnly) {
 TEST(PictureHeaders, PixelSizesAndResolutions) {
     struct Case {
         const char* file;
-        std::optional<std::pair<uint32_t, uint32_t>> pixels;
+        std::optional<PixelSize> pixels;
         std::optional<std::pair<float, float>> dpi;
     };
     const Case cases[] = {
-        {"wide_96dpi.png", std::pair{200u, 100u}, std::pair{96.012f, 96.012f}},
-        {"wide_192dpi.png", std::pair{200u, 100u}, std::pair{192.0f, 192.0f}},
-        {"wide_no_dpi.png", std::pair{200u, 100u}, std::nullopt},
-        {"jfif_118dpcm.jpg", std::pair{30u, 20u}, std::pair{299.72f, 299.72f}},
-        {"jfif_72dpi.jpg", std::pair{30u, 20u}, std::pair{72.0f, 72.0f}},
-        {"small.gif", std::pair{40u, 25u}, std::nullopt},
-        {"small.bmp", std::pair{40u, 25u}, std::nullopt},
+        {"wide_96dpi.png", PixelSize{200, 100}, std::pair{96.012f, 96.012f}},
+        {"wide_192dpi.png", PixelSize{200, 100}, std::pair{192.0f, 192.0f}},
+        {"wide_no_dpi.png", PixelSize{200, 100}, std::nullopt},
+        {"jfif_118dpcm.jpg", PixelSize{30, 20}, std::pair{299.72f, 299.72f}},
+        {"jfif_72dpi.jpg", PixelSize{30, 20}, std::pair{72.0f, 72.0f}},
+        {"small.gif", PixelSize{40, 25}, std::nullopt},
+        {"small.bmp", PixelSize{40, 25}, std::nullopt},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> bytes = fixture(c.file);
@@ -202,7 +203,7 @@ TEST(PictureHeaders, DamagedOrMisplacedHeaders) {
     moved.insert(moved.end(), png.begin() + phys, png.begin() + phys + 21);
     moved.insert(moved.end(), png.begin() + iend, png.end());
     ASSERT_EQ(moved.size(), png.size());
-    EXPECT_EQ(image_pixel_size(moved), (std::pair{200u, 100u}));
+    EXPECT_EQ(image_pixel_size(moved), (PixelSize{200, 100}));
     EXPECT_FALSE(image_dpi(moved));
     EXPECT_FALSE(image_pixel_size(std::vector<uint8_t>{'n', 'o', 'p', 'e'}));
 }

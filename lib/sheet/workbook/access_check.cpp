@@ -238,7 +238,7 @@ std::vector<AccessIssue> access_check(const Workbook& workbook) {
     Checker checker{workbook, {}, {}};
     for (size_t s = 0; s < workbook.sheets.size(); ++s) {
         const Sheet& sheet = workbook.sheets[s];
-        if (sheet.visibility != 0) continue;
+        if (sheet.visibility != SheetVisibility::Visible) continue;
         checker.sheet_findings(sheet, static_cast<uint32_t>(s));
     }
     return std::move(checker.issues);
