@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sheet/workbook/apply_steps.h"
+#include "sheet/workbook/band_shift.h"
 #include "sheet/workbook/edit.h"
 
 namespace zorv::sheet {
@@ -90,10 +91,13 @@ Status step_check(const Workbook& workbook, const UndoStep& step) {
                 }
                 return {};
             } else if constexpr (std::is_same_v<T, InsertRows> || std::is_same_v<T, DeleteRows> ||
-                                 std::is_same_v<T, InsertCols> || std::is_same_v<T, DeleteCols> ||
-                                 std::is_same_v<T, InsertRowList> || std::is_same_v<T, DeleteRowList>) {
+                                 std::is_same_v<T, InsertCols> || std::is_same_v<T, DeleteCols>) {
+                constexpr bool kRows = std::is_same_v<T, InsertRows> || std::is_same_v<T, DeleteRows>;
+                constexpr bool kInsert = std::is_same_v<T, InsertRows> || std::is_same_v<T, InsertCols>;
+                return band_step_check(workbook, payload.sheet, kRows, payload.first, payload.count, kInsert);
+            } else if constexpr (std::is_same_v<T, InsertRowList> || std::is_same_v<T, DeleteRowList>) {
                 ZORV_TRY_STATUS(check_sheet(workbook, payload.sheet));
-                return not_available("inserting and deleting rows or columns");
+                return not_available("inserting and deleting lists of rows");
             } else if constexpr (std::is_same_v<T, AddSheet> || std::is_same_v<T, DeleteSheet> ||
                                  std::is_same_v<T, RenameSheet> || std::is_same_v<T, MoveSheet>) {
                 return not_available("adding, deleting, renaming and moving sheets");
@@ -131,6 +135,14 @@ UndoStep apply_checked_step(Workbook& workbook, UndoStep step) {
             using T = std::decay_t<decltype(payload)>;
             if constexpr (std::is_same_v<T, Edit>) {
                 return apply_cell_edit(workbook, std::move(payload));
+            } else if constexpr (std::is_same_v<T, InsertRows>) {
+                return apply_insert_rows(workbook, payload);
+            } else if constexpr (std::is_same_v<T, DeleteRows>) {
+                return apply_delete_rows(workbook, payload);
+            } else if constexpr (std::is_same_v<T, InsertCols>) {
+                return apply_insert_cols(workbook, payload);
+            } else if constexpr (std::is_same_v<T, DeleteCols>) {
+                return apply_delete_cols(workbook, payload);
             } else if constexpr (std::is_same_v<T, ColWidth>) {
                 apply_sizes(workbook.sheets[payload.sheet].col_widths, payload.sizes);
                 return std::move(payload);
