@@ -9,6 +9,7 @@
 #include "sheet/workbook/apply_steps.h"
 #include "sheet/workbook/band_shift.h"
 #include "sheet/workbook/edit.h"
+#include "sheet/workbook/style_refresh.h"
 
 namespace zorv::sheet {
 
@@ -51,20 +52,6 @@ void apply_sizes(Axis& axis, std::vector<SizeChange>& sizes) {
     }
     std::reverse(previous.begin(), previous.end());
     sizes = std::move(previous);
-}
-
-// The default style follows the Normal named style of the collection in force.
-void styles_follow_named_styles(Workbook& workbook) {
-    for (const NamedCellStyle& named : workbook.named_styles) {
-        if (named.builtin_id && *named.builtin_id == 0) {
-            CellStyle normal = named.style;
-            normal.style_name = nullptr;
-            if (workbook.styles.styles.empty() || workbook.styles.styles[0] == normal) return;
-            workbook.styles.styles[0] = std::move(normal);
-            style_table_reindex(workbook.styles);
-            return;
-        }
-    }
 }
 
 }  // namespace
@@ -189,7 +176,8 @@ UndoStep apply_checked_step(Workbook& workbook, UndoStep step) {
             } else if constexpr (std::is_same_v<T, CellStyles>) {
                 swap_into(workbook.named_styles, payload.collection->named_styles);
                 swap_into(workbook.theme, payload.collection->theme);
-                styles_follow_named_styles(workbook);
+                // The payload now holds the theme that was replaced.
+                style_table_refresh(workbook, payload.collection->theme);
                 return std::move(payload);
             } else if constexpr (std::is_same_v<T, Names>) {
                 swap_into(workbook.names, payload.names);
