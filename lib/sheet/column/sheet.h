@@ -18,6 +18,7 @@
 #include "sheet/column/column.h"
 #include "sheet/column/file_extras.h"
 #include "sheet/column/sheet_settings.h"
+#include "sheet/column/sheet_table.h"
 #include "sheet/protection/protection_hash.h"
 
 namespace zorv::sheet {
@@ -102,6 +103,7 @@ struct Sheet {
     PageSetup page_setup;
     SheetViewSettings view_settings;
     SheetOutlineFormat outline_format;
+    std::vector<SheetTable> tables;  // in the sheet's order; the first one wins an overlap
 };
 
 Sheet sheet_new(std::string name);
