@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sheet/style/table_style_look.h"
+#include "sheet/column/table_style_look.h"
 
 namespace zorv::sheet {
 namespace {

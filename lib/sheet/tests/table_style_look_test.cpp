@@ -1,6 +1,6 @@
 // Looks of built-in table and pivot styles: name parsing, tints, and the
 // colours, lines and boldness of header, data, stripe and total cells.
-#include "sheet/style/table_style_look.h"
+#include "sheet/column/table_style_look.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +35,16 @@ TEST(TableStyleLook, Tints) {
     EXPECT_EQ(color_tint(0x4472C4, 0.0f), 0x4472C4u);
 }
 
-TableLookOptions medium2() {
-    TableLookOptions table;
+SheetTable medium2() {
+    SheetTable table;
     table.range = CellRange{2, 1, 7, 4};  // B3:E8
-    table.style_name = "TableStyleMedium2";
+    table.style_name = make_shared_text("TableStyleMedium2");
+    table.banded_rows = true;
     return table;
 }
 
 TEST(TableStyleLook, MediumTwoHeaderStripesAndLines) {
-    const TableLookOptions table = medium2();
+    const SheetTable table = medium2();
     const auto header = table_cell_format(table, 2, 2);
     ASSERT_TRUE(header);
     EXPECT_TRUE(header->has_fill && header->fill == 0x4472C4u);
@@ -67,8 +68,8 @@ TEST(TableStyleLook, MediumTwoHeaderStripesAndLines) {
 
     EXPECT_FALSE(table_cell_format(table, 4, 5));  // one column right of the table
     EXPECT_FALSE(table_cell_format(table, 1, 2));
-    TableLookOptions custom = table;
-    custom.style_name = "TableStyleLight22";
+    SheetTable custom = table;
+    custom.style_name = make_shared_text("TableStyleLight22");
     EXPECT_FALSE(table_cell_format(custom, 3, 2));
 }
 
@@ -76,9 +77,9 @@ TEST(TableStyleLook, TotalRowsHaveADoubleTopLine) {
     for (const char* name : {"TableStyleLight1", "TableStyleLight9", "TableStyleLight16", "TableStyleMedium2",
                              "TableStyleMedium9", "TableStyleMedium16", "TableStyleMedium23", "TableStyleDark2",
                              "TableStyleDark9"}) {
-        TableLookOptions table = medium2();
-        table.style_name = name;
-        table.totals_row = true;
+        SheetTable table = medium2();
+        table.style_name = make_shared_text(name);
+        table.totals_row_shown = true;
         const auto total = table_cell_format(table, 7, 2);
         ASSERT_TRUE(total) << name;
         EXPECT_TRUE(total->bold) << name;
@@ -89,20 +90,20 @@ TEST(TableStyleLook, TotalRowsHaveADoubleTopLine) {
 }
 
 TEST(TableStyleLook, StripesWithoutHeaderAndBandedColumns) {
-    TableLookOptions table = medium2();
-    table.header_row = false;
+    SheetTable table = medium2();
+    table.header_row_shown = false;
     EXPECT_TRUE(table_cell_format(table, 2, 2)->has_fill);  // first row is the first data row
     EXPECT_FALSE(table_cell_format(table, 3, 2)->has_fill);
 
     table.banded_rows = false;
-    table.banded_cols = true;
+    table.banded_columns = true;
     EXPECT_TRUE(table_cell_format(table, 3, 1)->has_fill);
     EXPECT_FALSE(table_cell_format(table, 3, 2)->has_fill);
 }
 
 TEST(TableStyleLook, DarkStylesUseWhiteText) {
-    TableLookOptions table = medium2();
-    table.style_name = "TableStyleDark1";
+    SheetTable table = medium2();
+    table.style_name = make_shared_text("TableStyleDark1");
     const auto header = table_cell_format(table, 2, 2);
     EXPECT_EQ(header->fill, 0x000000u);
     EXPECT_EQ(header->borders[BorderBottom], (TableBorderLook{1, 0xFFFFFF, BorderLine::Medium}));

@@ -62,6 +62,7 @@ TEST(WorkbookQueries, StatisticsCountCellsFormulasAndNotes) {
     set_note(workbook, 0, 5, 5, true);   // a note on an empty cell counts no cell
     set_note(workbook, 0, 2, 0, true);
     set_note(workbook, 1, 0, 0, false);
+    workbook.sheets[1].tables.push_back(SheetTable{});
 
     const WorkbookStats current = workbook_statistics(workbook, true, 0);
     EXPECT_EQ(current.sheets, 1u);
@@ -80,6 +81,8 @@ TEST(WorkbookQueries, StatisticsCountCellsFormulasAndNotes) {
     EXPECT_EQ(all.cells, 4u);
     EXPECT_EQ(all.comments, 2u);
     EXPECT_EQ(all.notes, 1u);
+    EXPECT_EQ(all.tables, 1u);
+    EXPECT_EQ(current.tables, 0u);
     EXPECT_FALSE(all.last_cell);
 
     EXPECT_EQ(workbook_statistics(workbook, true, 7), WorkbookStats{});

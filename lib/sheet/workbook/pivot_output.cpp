@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "sheet/style/table_style_look.h"
+#include "sheet/column/table_style_look.h"
 
 namespace zorv::sheet {
 

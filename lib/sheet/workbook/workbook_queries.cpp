@@ -12,6 +12,7 @@ namespace {
 
 void count_sheet(const Sheet& sheet, WorkbookStats& stats) {
     ++stats.sheets;
+    stats.tables += sheet.tables.size();
     sheet_for_each_cell(sheet, [&](uint32_t, uint32_t, const CellEntry& entry) {
         if (content_is_formula(entry.content)) {
             ++stats.cells;

@@ -36,8 +36,8 @@ inline constexpr const char* kWorkbookStatsLabels[] = {
 
 // Counts every sheet, or with `current_only` the sheet at `sheet` alone (and
 // then also its last cell). A sheet index outside the workbook counts nothing.
-// The workbook holds no tables, pivot tables, charts, pictures or shapes yet,
-// so those counts stay 0.
+// The workbook holds no pivot tables, charts, pictures or shapes yet, so those
+// counts stay 0.
 WorkbookStats workbook_statistics(const Workbook& workbook, bool current_only, uint32_t sheet);
 
 // The label keys of the steps, newest first.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "sheet/addr/addr.h"
+#include "sheet/column/sheet_table.h"
 #include "sheet/style/cell_style.h"
 
 namespace zorv::sheet {
@@ -19,18 +20,6 @@ struct TableStyleRef {
     TableStyleFamily family = TableStyleFamily::Light;
     uint32_t number = 1;  // from 1
     bool operator==(const TableStyleRef&) const = default;
-};
-
-// What of a table its look depends on: its range, style name and options.
-struct TableLookOptions {
-    CellRange range;
-    std::string_view style_name;
-    bool banded_rows = true;
-    bool banded_cols = false;
-    bool first_column = false;
-    bool last_column = false;
-    bool header_row = true;
-    bool totals_row = false;
 };
 
 struct TableBorderLook {
@@ -72,7 +61,7 @@ uint32_t color_tint(uint32_t color, float amount);
 
 // The look of the cell at (row, col) of the table; none outside the table or
 // for a style name that is not a built-in one.
-std::optional<TableCellLook> table_cell_format(const TableLookOptions& table, uint32_t row, uint32_t col);
+std::optional<TableCellLook> table_cell_format(const SheetTable& table, uint32_t row, uint32_t col);
 
 // The look of a pivot cell of `kind` under a pivot style name; a name that is
 // not a built-in pivot style looks like "PivotStyleLight16".

@@ -1,7 +1,7 @@
 // Built-in table and pivot style looks. A style number n picks its accent
 // colour from (n - 1) mod 7 and its rule group from (n - 1) div 7; every
 // group tints or shades the accent in its own way.
-#include "sheet/style/table_style_look.h"
+#include "sheet/column/table_style_look.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,20 +88,20 @@ uint32_t color_tint(uint32_t color, float amount) {
     return map_channels(color, [](double v, double a) { return v * (1 + a); }, t);
 }
 
-std::optional<TableCellLook> table_cell_format(const TableLookOptions& table, uint32_t row, uint32_t col) {
+std::optional<TableCellLook> table_cell_format(const SheetTable& table, uint32_t row, uint32_t col) {
     const CellRange& range = table.range;
     if (row < range.first_row || row > range.last_row || col < range.first_col || col > range.last_col) {
         return std::nullopt;
     }
-    const auto style = table_style_parse(table.style_name);
+    const auto style = table_style_parse(table.style_name ? std::string_view(*table.style_name) : std::string_view());
     if (!style) return std::nullopt;
 
-    const bool header = row == range.first_row && table.header_row;
-    const bool total = row == range.last_row && table.totals_row;
+    const bool header = row == range.first_row && table.header_row_shown;
+    const bool total = row == range.last_row && table.totals_row_shown;
     const bool emphasised = (col == range.first_col && table.first_column) || (col == range.last_col && table.last_column);
-    const uint32_t first_data = range.first_row + (table.header_row ? 1 : 0);
+    const uint32_t first_data = range.first_row + (table.header_row_shown ? 1 : 0);
     const bool row_stripe = table.banded_rows && !header && !total && row >= first_data && (row - first_data) % 2 == 0;
-    const bool col_stripe = table.banded_cols && !header && !total && (col - range.first_col) % 2 == 0;
+    const bool col_stripe = table.banded_columns && !header && !total && (col - range.first_col) % 2 == 0;
     const bool stripe = row_stripe || col_stripe;
 
     const uint32_t n = style->number;
