@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "io/xml/xml_reader.h"
-#include "sheet/style/theme_color.h"
+#include "sheet/style/color_lightness.h"
 #include "sheet/value/ascii_text.h"
 
 namespace zorv::io {
@@ -107,7 +107,9 @@ XlsxColor read_color_attrs(std::string_view attrs, const std::array<std::uint32_
     return color;
 }
 
-std::uint32_t color_adjust_lightness(std::uint32_t rgb, double tint) { return sheet::theme_color_tint(rgb, tint); }
+std::uint32_t color_adjust_lightness(std::uint32_t rgb, double tint) {
+    return sheet::color_adjust_lightness(rgb, tint);
+}
 
 std::string hex_color_text(std::uint32_t rgb) {
     static constexpr char kDigits[] = "0123456789ABCDEF";

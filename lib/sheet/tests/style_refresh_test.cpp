@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/format/number_format.h"
-#include "sheet/style/theme_color.h"
+#include "sheet/style/color_lightness.h"
 #include "sheet/workbook/edit.h"
 
 namespace zorv::sheet {
@@ -39,7 +39,7 @@ TEST(StyleRefresh, ThemeColoursFollowTheNewTheme) {
     const Theme old_theme = workbook.theme;
     const ThemeColorRef accent_40{4000, kAccent1};
     const uint32_t from_theme =
-        style_intern(workbook.styles, filled(theme_color_tint(old_theme.colors[kAccent1], 0.4), accent_40));
+        style_intern(workbook.styles, filled(color_adjust_lightness(old_theme.colors[kAccent1], 0.4), accent_40));
     const uint32_t set_by_hand = style_intern(workbook.styles, filled(0x123456, accent_40));
     CellStyle font = cell_style_default();
     font.font_color = old_theme.colors[kAccent1];
@@ -51,7 +51,7 @@ TEST(StyleRefresh, ThemeColoursFollowTheNewTheme) {
 
     change_theme(workbook, with_accent1(old_theme, 0x00AA00));
     const StyleTable& table = workbook.styles;
-    EXPECT_EQ(table.styles[from_theme].fill_color, theme_color_tint(0x00AA00, 0.4));
+    EXPECT_EQ(table.styles[from_theme].fill_color, color_adjust_lightness(0x00AA00, 0.4));
     EXPECT_EQ(table.styles[set_by_hand].fill_color, 0x123456u);
     EXPECT_EQ(table.styles[font_style].font_color, 0x00AA00u);
     EXPECT_EQ(table.styles[font_style].borders[BorderTop].color, 0x00AA00u);
@@ -59,7 +59,7 @@ TEST(StyleRefresh, ThemeColoursFollowTheNewTheme) {
     EXPECT_EQ(table.index.at(table.styles[from_theme]), from_theme);
 
     ASSERT_TRUE(workbook_undo(workbook));
-    EXPECT_EQ(workbook.styles.styles[from_theme].fill_color, theme_color_tint(old_theme.colors[kAccent1], 0.4));
+    EXPECT_EQ(workbook.styles.styles[from_theme].fill_color, color_adjust_lightness(old_theme.colors[kAccent1], 0.4));
 }
 
 TEST(StyleRefresh, StylesThatBecomeEqualKeepBothPositions) {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "sheet/format/number_format.h"
-#include "sheet/style/theme_color.h"
+#include "sheet/style/color_lightness.h"
 
 namespace zorv::sheet {
 
@@ -14,7 +14,7 @@ namespace {
 
 uint32_t slot_color(const Theme& theme, const ThemeColorRef& ref) {
     const uint32_t base = ref.theme <= 11 ? theme.colors[ref.theme] : 0;
-    return theme_color_tint(base, ref.tint / 10000.0);
+    return color_adjust_lightness(base, ref.tint / 10000.0);
 }
 
 void follow_theme(std::optional<uint32_t>& color, const std::optional<ThemeColorRef>& ref, const Theme& previous,

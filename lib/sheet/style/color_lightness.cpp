@@ -1,7 +1,7 @@
-// Theme colour tints: the lightness of the colour moves towards black for a
-// negative tint and towards white for a positive one, on the 0-240
-// hue/lightness/saturation scale the file formats define tints on.
-#include "sheet/style/theme_color.h"
+// Lightness changes of RGB colours on the 0-240 hue/lightness/saturation
+// scale that theme tints are defined on: a tint moves lightness towards black
+// (negative) or white (positive) by that fraction.
+#include "sheet/style/color_lightness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +58,10 @@ std::uint32_t hls_to_rgb(Hls c) {
 
 }  // namespace
 
-std::uint32_t theme_color_tint(std::uint32_t rgb, double tint) {
+std::uint32_t color_adjust_lightness(std::uint32_t rgb, double tint) {
     rgb &= 0xFFFFFF;
-    if (tint == 0) return rgb;
+    if (tint == 0 || std::isnan(tint)) return rgb;
+    tint = std::clamp(tint, -1.0, 1.0);
     Hls hls = rgb_to_hls(rgb);
     hls.l = tint < 0 ? std::round(hls.l * (1 + tint)) : std::round(hls.l * (1 - tint) + 240 * tint);
     hls.l = std::clamp(hls.l, 0.0, 240.0);
