@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "sheet/format/value_display.h"
+#include "sheet/formula/formula.h"
 #include "sheet/value/unicode.h"
 #include "sheet/workbook/edit.h"
 #include "sheet/workbook/shift_refs.h"
@@ -142,20 +143,6 @@ bool insertion_drops_content(const Sheet& sheet, const CellRange& range, bool sh
     return found;
 }
 
-// The formula moved as its cell moves by the deltas: relative references follow.
-Formula rebase_formula(const Formula& formula, int64_t row_delta, int64_t col_delta) {
-    FormulaExpr moved = formula_cell_expr(formula);
-    ref_shift(moved, row_delta, col_delta);
-    if (auto shared = formula_share_offset(formula, static_cast<int32_t>(row_delta), static_cast<int32_t>(col_delta),
-                                           moved)) {
-        return *shared;
-    }
-    auto record = std::make_shared<FormulaRecord>();
-    record->expr = std::make_shared<const FormulaExpr>(std::move(moved));
-    record->single_value = formula->single_value;
-    return Formula(std::move(record));
-}
-
 // Text list key of one row, each text prefixed by its length so that no two
 // lists share a key.
 std::string row_key(const Workbook& workbook, const Sheet& sheet, uint32_t row, const std::vector<uint32_t>& columns) {
@@ -277,7 +264,7 @@ Result<DuplicateRemoval> sheet_remove_duplicates(Workbook& workbook, uint32_t sh
             }
             CellEntry copy = *entry;
             if (auto* formula = std::get_if<FormulaContent>(&copy.content); formula && formula->formula) {
-                formula->formula = rebase_formula(formula->formula, int64_t{target} - source, 0);
+                formula->formula = formula_rebase(formula->formula, int64_t{target} - source, 0);
             }
             changes[{target, col}] = std::move(copy);
         }
