@@ -18,6 +18,7 @@
 #include "sheet/column/axis.h"
 #include "sheet/column/column.h"
 #include "sheet/column/file_extras.h"
+#include "sheet/column/sheet_objects.h"
 #include "sheet/column/sheet_settings.h"
 #include "sheet/column/sheet_table.h"
 #include "sheet/protection/protection_hash.h"
@@ -108,6 +109,10 @@ struct Sheet {
     SheetViewSettings view_settings;
     SheetOutlineFormat outline_format;
     std::vector<SheetTable> tables;  // in the sheet's order; the first one wins an overlap
+    // Floating objects in drawing order (backmost first).
+    std::vector<SheetImage> images;
+    std::vector<Chart> charts;
+    std::vector<SheetShape> shapes;
 };
 
 Sheet sheet_new(std::string name);
