@@ -246,7 +246,8 @@ private:
             }
         }
         cell_adjacency_ = adjacency_from_edges(n, cell_edges);
-        member_adjacency_ = adjacency_from_edges(n, member_edges);
+        // Passes without area precedents (the usual large ones) keep no member table.
+        if (!member_edges.empty()) member_adjacency_ = adjacency_from_edges(n, member_edges);
         for (std::uint32_t i = 0; i < n; ++i) {
             if (in_degree_[i] == 0) ready_.push_back(i);
         }
@@ -465,6 +466,7 @@ private:
             waiting_.erase(waiting);
             for (std::uint32_t j : list) release(j);
         }
+        if (member_adjacency_.offsets.empty()) return;
         for (std::uint32_t k = member_adjacency_.offsets[i]; k < member_adjacency_.offsets[i + 1]; ++k) {
             AreaNode& area = areas_[member_adjacency_.targets[k]];
             if (--area.remaining == 0) {
