@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 // Bottom up. Cells hold parsed formulas, so the formula language sits below
 // column storage; styles name number formats, so formats sit below styles.
 // The evaluator reads the workbook only through EvalSource (functions/), which
-// the workbook implements; the workbook's dependency graph and recalculation
-// entry points are declared in workbook/ and defined by recalc/.
+// the workbook implements; the workbook keeps its own dependency graph and
+// reaches the recalculation only through the slot recalc/ installs
+// (workbook/recalc_entry.h).
 constexpr std::string_view kLayers[] = {
     "value",     // values, text helpers, dates, typed-number parsing
     "addr",      // cell addresses and ranges
