@@ -318,6 +318,15 @@ std::ostream& operator<<(std::ostream& out, const FormulaExpr& expr) {
     return out << expr_debug(expr);
 }
 
+namespace {
+
+// value_debug prints a lambda's body with expr_debug. This file also holds
+// expr_box_destroy, which destroying any tree needs, so every program that
+// can hold a lambda body links the installer.
+const bool kLambdaBodyPrinterInstalled = (install_lambda_body_printer(&expr_debug), true);
+
+}  // namespace
+
 std::ostream& operator<<(std::ostream& out, const ParseError& error) {
     return out << "ParseError { msg: \"" << error.msg << "\", pos: " << error.pos << " }";
 }
