@@ -16,6 +16,7 @@
 #include "sheet/addr/addr.h"
 #include "sheet/column/axis.h"
 #include "sheet/column/column.h"
+#include "sheet/column/data_validation.h"
 #include "sheet/column/file_extras.h"
 #include "sheet/column/sheet_settings.h"
 #include "sheet/protection/protection_hash.h"
@@ -102,6 +103,8 @@ struct Sheet {
     PageSetup page_setup;
     SheetViewSettings view_settings;
     SheetOutlineFormat outline_format;
+    // Data-validation rules in their order; the first that covers a cell decides.
+    std::vector<DataValidation> validations;
 };
 
 Sheet sheet_new(std::string name);
