@@ -10,6 +10,7 @@
 #include "sheet/formula/parser.h"
 #include "sheet/functions/args.h"
 #include "sheet/value/eval_state.h"
+#include "sheet/value/typed_number.h"
 #include "sheet/value/unicode.h"
 
 namespace zorv::sheet {
@@ -18,6 +19,20 @@ namespace {
 
 bool is_blank_criteria_cell(const Value& value) {
     return value.is_empty() || (value.is_text() && value.as_text().empty());
+}
+
+// A plain text under a column header selects the values that begin with it:
+// it is read as a prefix pattern unless it starts with a comparison or reads
+// as a typed number, date, percentage or boolean.
+Criteria column_criteria(const Value& cell, const NumberLocale& locale) {
+    if (cell.is_text()) {
+        const std::string& text = cell.as_text();
+        const bool has_operator = text.starts_with('=') || text.starts_with('<') || text.starts_with('>');
+        if (!has_operator && parse_typed_input(text, locale).value.is_text()) {
+            return criteria_parse(Value::text(text + "*"), locale);
+        }
+    }
+    return criteria_parse(cell, locale);
 }
 
 // The formula of a criteria cell of a range, when it has one that parses.
@@ -66,7 +81,7 @@ std::vector<CriteriaRow> database_criteria_rows(const EvalContext& ctx, const Ar
     std::vector<CriteriaRow> rows;
     const std::size_t height = criteria.height();
     const std::size_t width = criteria.width();
-    if (height == 0) return rows;
+    if (height < 2) return {CriteriaRow{}};  // headers alone select every row
     std::vector<std::optional<std::size_t>> columns(width);
     for (std::size_t j = 0; j < width; ++j) columns[j] = find_db_column(database, array_view_get(criteria, 0, j));
     const RangeView* range = criteria.is_range() ? &std::get<RangeView>(criteria.source) : nullptr;
@@ -76,7 +91,7 @@ std::vector<CriteriaRow> database_criteria_rows(const EvalContext& ctx, const Ar
             const Value cell = array_view_get(criteria, i, j);
             if (is_blank_criteria_cell(cell)) continue;
             if (columns[j]) {
-                row.push_back(DbColumnCondition{*columns[j], criteria_parse(cell, ctx.input_settings)});
+                row.push_back(DbColumnCondition{*columns[j], column_criteria(cell, ctx.input_settings)});
                 continue;
             }
             if (range) {

@@ -54,7 +54,9 @@ std::string header_key(const Value& header);
 std::optional<std::size_t> find_db_column(const ArrayView& database, const Value& header);
 
 // The criteria rows of a criteria range or array (row 0 its headers). Empty
-// cells and empty texts give no entry.
+// cells and empty texts give no entry; a range of headers alone gives one
+// empty row. A plain text under a column header matches values beginning
+// with it ("Ann" selects Ann and Annabel; "=Ann" only Ann).
 std::vector<CriteriaRow> database_criteria_rows(const EvalContext& ctx, const ArrayView& database,
                                                 const ArrayView& criteria);
 
