@@ -170,17 +170,7 @@ std::string cells_as_delimited(const CellGrid& grid, char separator) {
     for (const auto& row : grid) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             if (c > 0) out += separator;
-            const std::string text = csv_safe_text(row[c]);
-            if (text.find_first_of(std::string{separator, '\n', '\r', '"'}) != std::string::npos) {
-                out += '"';
-                for (char ch : text) {
-                    if (ch == '"') out += '"';
-                    out += ch;
-                }
-                out += '"';
-            } else {
-                out += text;
-            }
+            out += delimited_field(csv_safe_text(row[c]), separator);
         }
         out += '\n';
     }

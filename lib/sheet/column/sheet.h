@@ -19,6 +19,7 @@
 #include "sheet/column/data_validation.h"
 #include "sheet/column/file_extras.h"
 #include "sheet/column/sheet_settings.h"
+#include "sheet/column/sheet_table.h"
 #include "sheet/protection/protection_hash.h"
 
 namespace zorv::sheet {
@@ -105,6 +106,7 @@ struct Sheet {
     SheetOutlineFormat outline_format;
     // Data-validation rules in their order; the first that covers a cell decides.
     std::vector<DataValidation> validations;
+    std::vector<SheetTable> tables;  // in the sheet's order; the first one wins an overlap
 };
 
 Sheet sheet_new(std::string name);

@@ -10,6 +10,7 @@
 #include "sheet/format/number_format.h"
 #include "sheet/format/value_display.h"
 #include "sheet/formula/formula.h"
+#include "sheet/formula/formula_editing.h"
 #include "sheet/formula/parser.h"
 #include "sheet/functions/evaluator.h"
 #include "sheet/value/ascii_text.h"
@@ -27,22 +28,6 @@ bool is_ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' &&
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_name_letter(char32_t c) { return is_ascii_letter(c) || is_unicode_alphabetic(c); }
 bool is_name_digit(char32_t c) { return is_ascii_digit(c) || is_unicode_numeric(c); }
-
-// An A1 reference, or (ASCII case ignored) R, C, C<digits>, R<digits>,
-// R[digits]C[digits]: texts a name may not be, since formulas read them as cells.
-bool text_is_cell_ref(std::string_view text) {
-    if (parse_cell_ref(text)) return true;
-    const std::string upper = ascii_uppered(text);
-    if (upper.empty()) return false;
-    // A row or column number may be left out: "R", "C" and "RC" are cells too.
-    const auto no_or_all_digits = [](std::string_view t) { return t.empty() || ascii_digits_only(t); };
-    if (upper.front() == 'C') return no_or_all_digits(std::string_view(upper).substr(1));
-    if (upper.front() != 'R') return false;
-    std::string_view rest = std::string_view(upper).substr(1);
-    const size_t c = rest.find('C');
-    if (c == std::string_view::npos) return no_or_all_digits(rest);
-    return no_or_all_digits(rest.substr(0, c)) && no_or_all_digits(rest.substr(c + 1));
-}
 
 // Decodes the character at `pos` and moves `pos` past it.
 char32_t utf8_next(std::string_view text, size_t& pos) {
@@ -198,7 +183,7 @@ std::optional<std::string_view> name_validate(std::string_view text) {
         const char32_t c = utf8_next(text, pos);
         if (!(is_name_letter(c) || is_name_digit(c) || c == '.' || c == '_' || c == '\\')) return "names.err_chars";
     }
-    if (text_is_cell_ref(text)) return "names.err_ref";
+    if (name_looks_like_reference(text)) return "names.err_ref";
     const std::string upper = unicode_to_upper(text);
     if (upper == "TRUE" || upper == "FALSE" || upper == "VERDADERO" || upper == "FALSO") return "names.err_ref";
     return std::nullopt;
@@ -219,7 +204,7 @@ std::optional<std::string> name_from_label(std::string_view label) {
     if (name.empty()) return std::nullopt;
     size_t first_pos = 0;
     const char32_t first = utf8_next(name, first_pos);
-    if (!(is_name_letter(first) || first == '_') || text_is_cell_ref(name)) name.insert(name.begin(), '_');
+    if (!(is_name_letter(first) || first == '_') || name_looks_like_reference(name)) name.insert(name.begin(), '_');
     if (name_validate(name)) return std::nullopt;
     return name;
 }

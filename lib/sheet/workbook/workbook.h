@@ -20,6 +20,7 @@
 #include "sheet/style/named_style.h"
 #include "sheet/value/cell_pos.h"
 #include "sheet/value/number_locale.h"
+#include "sheet/workbook/data_query.h"
 #include "sheet/workbook/defined_name.h"
 #include "sheet/workbook/dependencies.h"
 #include "sheet/workbook/macro_hooks.h"
@@ -96,6 +97,7 @@ struct Workbook {
     Theme theme;
     std::vector<DefinedName> names;
     std::vector<ExternalLink> links;
+    std::vector<DataQuery> data_queries;
     std::vector<uint32_t> sheet_group;
     std::vector<CustomView> custom_views;
     std::optional<SheetProtection> structure_protection;
