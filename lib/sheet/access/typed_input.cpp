@@ -13,77 +13,18 @@
 #include "sheet/value/ascii_text.h"
 #include "sheet/workbook/cell_helpers.h"
 #include "sheet/workbook/edit.h"
+#include "sheet/workbook/file_exchange.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::sheet {
 
 namespace {
 
-// The sheet text of an external reference: "[book]sheet".
-bool is_external_sheet(const SharedText& sheet) {
-    return sheet && !sheet->empty() && sheet->front() == '[' && sheet->find(']') != std::string::npos;
-}
-
-SharedText* reference_sheet(FormulaExpr& node) {
-    if (auto* ref = node.get_if<ExprRef>()) return &ref->sheet;
-    if (auto* range = node.get_if<ExprRange>()) return &range->sheet;
-    return nullptr;
-}
-
-const SharedText* reference_sheet(const FormulaExpr& node) {
-    if (const auto* ref = node.get_if<ExprRef>()) return &ref->sheet;
-    if (const auto* range = node.get_if<ExprRange>()) return &range->sheet;
-    return nullptr;
-}
-
-bool is_link_index(std::string_view book) {
-    std::string_view digits = book;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (!ascii_digits_only(digits)) return false;
-    uint64_t value = 0;
-    for (char c : digits) {
-        const uint64_t d = static_cast<uint64_t>(c - '0');
-        if (value > (UINT64_MAX - d) / 10) return false;
-        value = value * 10 + d;
-    }
-    return true;
-}
-
-// Rewrites the formula's references to other workbooks as [n]Sheet, adding
-// the books and sheet names to `links`. Gives the rewritten formula, or none
-// when the formula has no such reference to rewrite.
+// The formula with its references to other workbooks rewritten as [n]Sheet,
+// the books and sheet names added to `links`; none when nothing was rewritten.
 std::optional<Formula> register_external_refs(const Formula& formula, std::vector<ExternalLink>& links) {
     FormulaExpr expr = formula_cell_expr(formula);
-    bool found = false;
-    expr_visit_refs_tables(static_cast<const FormulaExpr&>(expr), [&](const FormulaExpr& node) {
-        const SharedText* sheet = reference_sheet(node);
-        if (sheet && is_external_sheet(*sheet)) found = true;
-    });
-    if (!found) return std::nullopt;
-    bool rewritten = false;
-    expr_visit_refs(expr, [&](FormulaExpr& node) {
-        SharedText* sheet = reference_sheet(node);
-        if (!sheet || !is_external_sheet(*sheet)) return;
-        const std::string& text = **sheet;
-        const size_t close = text.find(']');
-        const std::string book = text.substr(1, close - 1);
-        const std::string sheet_name = text.substr(close + 1);
-        if (is_link_index(book)) return;
-        std::optional<size_t> position = external_link_find(links, book);
-        if (!position) {
-            links.push_back(ExternalLink{book, {}});
-            position = links.size() - 1;
-        }
-        ExternalLink& link = links[*position];
-        if (!sheet_name.empty() &&
-            std::none_of(link.sheet_names.begin(), link.sheet_names.end(),
-                         [&](const std::string& known) { return ascii_eq_nocase(known, sheet_name); })) {
-            link.sheet_names.push_back(sheet_name);
-        }
-        *sheet = make_shared_text("[" + std::to_string(*position + 1) + "]" + sheet_name);
-        rewritten = true;
-    });
-    if (!rewritten) return std::nullopt;
+    if (!external_link_transform(expr, links)) return std::nullopt;
     return formula_from_expr(std::move(expr));
 }
 
@@ -118,6 +59,11 @@ Status enter_cell_inputs(Workbook& workbook, uint32_t sheet, std::span<const Cel
                 if (auto rewritten = register_external_refs(formula->formula, links)) {
                     formula->formula = std::move(*rewritten);
                 }
+                // Typed down or across a filled block, it shares the block's tree.
+                auto shared = formula_share_with_neighbour(workbook.sheets[sheet], input.row, input.col,
+                                                           *formula->formula->expr);
+                if (shared && (*shared)->single_value == formula->formula->single_value)
+                    formula->formula = std::move(*shared);
             }
         }
         const CellEntry* existing = sheet_get_cell(workbook.sheets[sheet], input.row, input.col);

@@ -1,6 +1,7 @@
 // Sharing one formula tree across a filled block: a new formula that reads as
 // its neighbour's formula moved by one row (or column) takes that tree with
-// the offset raised instead of a tree of its own.
+// the offset raised instead of a tree of its own. Also the tree a formula
+// cell reads as, looked up by position.
 #include "sheet/column/sheet.h"
 
 namespace zorv::sheet {
@@ -25,6 +26,16 @@ std::optional<Formula> formula_share_with_neighbour(const Sheet& sheet, uint32_t
     }
     if (col > 0) return share_from(sheet, row, col - 1, 0, 1, expr);
     return std::nullopt;
+}
+
+std::optional<CellFormulaExpr> cell_formula_expr(std::span<const Sheet> sheets, uint32_t sheet, uint32_t row,
+                                                 uint32_t col) {
+    if (sheet >= sheets.size() || col >= sheets[sheet].columns.size()) return std::nullopt;
+    const CellEntry* entry = column_cell_get(sheets[sheet].columns[col], row);
+    if (!entry) return std::nullopt;
+    const FormulaContent* formula = content_formula(entry->content);
+    if (!formula || !formula->formula || !formula->formula->expr) return std::nullopt;
+    return CellFormulaExpr{formula_cell_expr(formula->formula), sheet, row, col};
 }
 
 }  // namespace zorv::sheet

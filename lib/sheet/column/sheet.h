@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,5 +170,17 @@ void sheet_for_each_cell(const Sheet& sheet, Fn&& fn) {
 // column across); none when neither matches.
 std::optional<Formula> formula_share_with_neighbour(const Sheet& sheet, uint32_t row,
                                                    uint32_t col, const FormulaExpr& expr);
+
+// A formula cell's own tree (the shared tree moved by the cell's offsets) and
+// where it stands.
+struct CellFormulaExpr {
+    FormulaExpr expr;
+    uint32_t sheet = 0;
+    uint32_t row = 0;
+    uint32_t col = 0;
+};
+// None for a sheet or column that does not exist, or a cell holding no formula.
+std::optional<CellFormulaExpr> cell_formula_expr(std::span<const Sheet> sheets, uint32_t sheet,
+                                                 uint32_t row, uint32_t col);
 
 }  // namespace zorv::sheet

@@ -128,6 +128,11 @@ FormulaExpr formula_cell_expr(const Formula& formula) {
     return expr;
 }
 
+FormulaInstance::FormulaInstance(const Formula& formula) {
+    if (formula->row_offset == 0 && formula->col_offset == 0) shared_ = formula->expr.get();
+    else owned_ = formula_cell_expr(formula);
+}
+
 std::optional<Formula> formula_share_offset(const Formula& formula, std::int32_t row_distance,
                                             std::int32_t col_distance, const FormulaExpr& moved) {
     std::int64_t rows = static_cast<std::int64_t>(formula->row_offset) + row_distance;
@@ -144,6 +149,23 @@ std::optional<Formula> formula_share_offset(const Formula& formula, std::int32_t
     record->col_offset = static_cast<std::int32_t>(cols);
     record->single_value = formula->single_value;
     return Formula(std::move(record));
+}
+
+Formula formula_rebase(const Formula& formula, std::int64_t row_distance, std::int64_t col_distance) {
+    FormulaExpr moved = formula_cell_expr(formula);
+    ref_shift(moved, row_distance, col_distance);
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    const bool fits = row_distance >= kMin && row_distance <= kMax && col_distance >= kMin && col_distance <= kMax;
+    if (fits) {
+        if (auto shared = formula_share_offset(formula, static_cast<std::int32_t>(row_distance),
+                                               static_cast<std::int32_t>(col_distance), moved))
+            return *shared;
+    }
+    auto record = std::make_shared<FormulaRecord>();
+    record->expr = std::make_shared<const FormulaExpr>(std::move(moved));
+    record->single_value = formula->single_value;
+    return record;
 }
 
 }  // namespace zorv::sheet

@@ -27,10 +27,30 @@ Formula formula_from_expr(FormulaExpr expr);
 // The formula as it reads in its cell: the shared expression moved by its
 // offsets (a plain copy when they are zero).
 FormulaExpr formula_cell_expr(const Formula& formula);
+
+// The tree a formula reads as in its cell, copied only when the offsets move
+// it: the shared expression itself for offsets (0, 0). Valid while `formula`
+// (the handle it was made from) lives.
+class FormulaInstance {
+public:
+    explicit FormulaInstance(const Formula& formula);
+    const FormulaExpr& expr() const { return owned_ ? *owned_ : *shared_; }
+    bool is_shared_tree() const { return !owned_.has_value(); }
+
+private:
+    const FormulaExpr* shared_ = nullptr;
+    std::optional<FormulaExpr> owned_;
+};
+inline FormulaInstance formula_effective_expr(const Formula& formula) { return FormulaInstance(formula); }
 // A Formula sharing `formula`'s expression with offsets moved by the distances,
 // when the sums fit 32 bits and that reads exactly as `moved`; else nothing.
 std::optional<Formula> formula_share_offset(const Formula& formula, std::int32_t row_distance,
                                             std::int32_t col_distance, const FormulaExpr& moved);
+// The formula as it reads after its cell was copied or moved by the distances:
+// its cell tree moved with the bounded move, sharing `formula`'s expression
+// when moving that by the summed offsets reads the same, else a Formula of its
+// own. A reference pushed off the grid reads #REF! in the result.
+Formula formula_rebase(const Formula& formula, std::int64_t row_distance, std::int64_t col_distance);
 
 // Per-node moves, for use with expr_visit_refs. Relative parts move by the
 // offset; Cols ranges move only columns, Rows ranges only rows.

@@ -51,7 +51,9 @@ public:
             const CellEntry* entry = sheet_get_cell(workbook_.sheets[cell.sheet], cell.row, cell.col);
             const FormulaContent* formula = entry ? content_formula(entry->content) : nullptr;
             if (!formula || !formula->formula || !formula->formula->expr) continue;
-            const FormulaExpr& expr = *formula->formula->expr;
+            // A cell of a filled block reads its shared tree moved by its offsets.
+            const FormulaInstance instance(formula->formula);
+            const FormulaExpr& expr = instance.expr();
             if (formula_is_volatile(workbook_, cell.sheet, expr, true)) return false;
             for (const PrecedentRef& ref : formula_precedents_at(workbook_, cell.sheet, cell.row, cell.col, expr)) {
                 const CellRange area = ref.kind == PrecedentKind::Cell

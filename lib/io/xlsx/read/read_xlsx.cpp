@@ -29,6 +29,7 @@
 #include "sheet/functions/dispatch.h"
 #include "sheet/recalc/recalc.h"
 #include "sheet/recalc/spill.h"
+#include "sheet/workbook/file_exchange.h"
 
 namespace zorv::io {
 
@@ -271,6 +272,8 @@ Result<sheet::Workbook> read_xlsx_inner(std::span<const std::uint8_t> bytes, Loa
         }
     record_skipped_content(archive, part.sheets, results, part, workbook_text, workbook);
     install_defined_names(workbook, part.names);
+    // Formulas naming another workbook by file rather than by link number.
+    sheet::relink_external_refs(workbook);
     if (workbook.calc_options.date1904) shift_date_serials(workbook, k1904ShiftDays);
     workbook.properties = ZORV_TRY(read_ooxml_properties(archive));
     workbook.properties.flag = part.read_only_recommended;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "io/xml/xml_escape.h"
+#include "sheet/formula/exchange_text.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/function_names.h"
 
@@ -15,38 +16,8 @@ namespace zorv::io {
 using sheet::CellError;
 using sheet::Value;
 
-namespace {
-
-constexpr sheet::FunctionId kFirstForeignFunction = 474;
-constexpr sheet::FunctionId kLastForeignFunction = 502;
-
-}  // namespace
-
-// Walks operands, arguments and array elements with an explicit stack: parsed
-// formulas can be tens of thousands of operators deep.
-bool formula_calls_foreign_function(const sheet::FormulaExpr& root) {
-    std::vector<const sheet::FormulaExpr*> pending{&root};
-    while (!pending.empty()) {
-        const sheet::FormulaExpr* node = pending.back();
-        pending.pop_back();
-        if (const auto* call = node->get_if<sheet::ExprCall>()) {
-            if (call->func >= kFirstForeignFunction && call->func <= kLastForeignFunction) return true;
-            for (const auto& arg : call->args) pending.push_back(&arg);
-        } else if (const auto* bin = node->get_if<sheet::ExprBinary>()) {
-            if (bin->left.get()) pending.push_back(bin->left.get());
-            if (bin->right.get()) pending.push_back(bin->right.get());
-        } else if (const auto* un = node->get_if<sheet::ExprUnary>()) {
-            if (un->operand.get()) pending.push_back(un->operand.get());
-        } else if (const auto* pct = node->get_if<sheet::ExprPercent>()) {
-            if (pct->operand.get()) pending.push_back(pct->operand.get());
-        } else if (const auto* paren = node->get_if<sheet::ExprParen>()) {
-            if (paren->inner.get()) pending.push_back(paren->inner.get());
-        } else if (const auto* array = node->get_if<sheet::ExprArray>()) {
-            for (const auto& row : array->rows)
-                for (const auto& element : row) pending.push_back(&element);
-        }
-    }
-    return false;
+bool formula_calls_foreign_function(const sheet::FormulaExpr& expr) {
+    return sheet::uses_foreign_functions(expr);
 }
 
 std::string cell_number_text(double value) {

@@ -19,6 +19,7 @@
 #include "io/xlsx/write/sheet_settings_write.h"
 #include "io/xml/xml_escape.h"
 #include "sheet/column/cell_rich_runs.h"
+#include "sheet/formula/exchange_text.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/printer.h"
 #include "sheet/functions/dispatch.h"
@@ -246,34 +247,13 @@ const char* formula_type_attr(const Value& cached) {
     }
 }
 
-// The cached result as a formula constant, for the wrapped extension formulas.
-std::string constant_text(const Value& value) {
-    switch (value.tag()) {
-    case sheet::ValueTag::Number: return sheet::formula_number_text(value.as_number());
-    case sheet::ValueTag::Bool: return value.as_bool() ? "TRUE" : "FALSE";
-    case sheet::ValueTag::Error: return std::string(cell_error_file_text(value.as_error()));
-    case sheet::ValueTag::Text: {
-        std::string out = "\"";
-        for (char ch : value.as_text()) {
-            if (ch == '"') out += '"';
-            out += ch;
-        }
-        return out + "\"";
-    }
-    default: return "\"\"";
-    }
-}
-
 // Other programs read the cached result of a formula that uses functions the
-// format does not define through this wrapping.
-std::string dummy_function_formula(std::string_view formula_text, const Value& cached) {
-    std::string out = "IFERROR(__xludf.DUMMYFUNCTION(\"";
-    for (char ch : formula_text) {
-        if (ch == '"') out += '"';
-        out += ch;
-    }
-    out += "\")," + constant_text(cached) + ")";
-    return out;
+// format does not define through a wrapping; an error the format cannot hold
+// goes into it as the <v> would write it.
+std::string wrapped_formula_text(std::string_view formula_text, const Value& cached) {
+    if (cached.is_error() && cell_error_file_text(cached.as_error()) != sheet::cell_error_text(cached.as_error()))
+        return sheet::dummy_function_formula(formula_text, Value::error(sheet::CellError::Value));
+    return sheet::dummy_function_formula(formula_text, cached);
 }
 
 // The #CALC! of a formula that needs a function not built yet (one typed
@@ -302,7 +282,7 @@ void write_formula_cell(std::string& out, CellContext& context, std::uint32_t ro
     const auto spill = context.workbook.spill_map.find(sheet::CellPos{context.sheet_index, row, col});
     if (formula_calls_foreign_function(expr)) {
         out += "><f>";
-        out += xml_escape(dummy_function_formula(text, cached)).str();
+        out += xml_escape(wrapped_formula_text(text, cached)).str();
         out += "</f>";
     } else if (entry.extra && entry.extra->array_extent) {
         const auto& extent = *entry.extra->array_extent;
@@ -351,7 +331,7 @@ void write_cell(std::string& out, CellContext& context, std::uint32_t row, std::
         if (in_foreign) {
             out += formula_type_attr(value);
             out += "><f>";
-            out += xml_escape(dummy_function_formula("\"COMPUTED_VALUE\"", value)).str();
+            out += xml_escape(wrapped_formula_text("\"COMPUTED_VALUE\"", value)).str();
             out += "</f>";
             write_cached_value(out, value);
             out += "</c>";
