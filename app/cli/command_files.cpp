@@ -141,7 +141,7 @@ Result<std::uint32_t> choose_sheet(const sheet::Workbook& workbook, const std::o
     const auto& sheets = workbook.sheets;
     if (!sheet_text) {
         for (std::size_t i = 0; i < sheets.size(); ++i)
-            if (sheets[i].visibility == 0) return static_cast<std::uint32_t>(i);
+            if (sheets[i].visibility == sheet::SheetVisibility::Visible) return static_cast<std::uint32_t>(i);
         return 0u;
     }
     if (const auto found = sheet::find_name_ci(sheets, *sheet_text)) return *found;

@@ -33,7 +33,13 @@ int report(std::string_view command, const CommandResult& result) {
 }
 
 CliDispatch finish(int status) {
-    (void)std::fflush(stdout);  // a failed flush changes nothing now
+    // Output lost to a full disk or a closed pipe is a failure, not a success;
+    // the writes leave the stream's error flag set, so one check covers them all.
+    const bool output_lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (output_lost && status == 0) {
+        print_err_line("zorvalen: the output could not be written");
+        status = 1;
+    }
     return {true, status};
 }
 

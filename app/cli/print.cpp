@@ -14,6 +14,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 void write_locked(std::FILE* stream, std::string_view text) {
     // One fwrite holds the stream's lock, so lines of other threads never interleave.
+    // A short write sets the stream's error flag, which the command's end checks
+    // for standard output (standard error has nowhere to report to).
     if (!text.empty()) (void)std::fwrite(text.data(), 1, text.size(), stream);
 }
 

@@ -625,22 +625,30 @@ std::string settings_text_under_policies(const Settings& settings, const PolicyS
     return out;
 }
 
-void write_settings(const Settings& settings) {
+Status write_settings(const Settings& settings) {
     std::optional<fs::path> data = data_dir();
-    if (!data) return;
-    create_private_dir(*data);
+    if (!data) return make_error("no data folder is known to keep the settings in");
+    if (!create_private_dir(*data)) return make_error("the data folder " + data->string() + " cannot be created");
     fs::path path = *data / "settings.txt";
     const PolicySettingPairs& pairs = policy_setting_pairs();
     std::string existing;
-    if (!pairs.empty()) existing = read_whole_file(path).value_or(std::string());
+    if (!pairs.empty()) {
+        // The user's own lines for keys a policy fixes are carried over from the
+        // file; one that cannot be read would lose them.
+        std::error_code error;
+        const bool present = fs::exists(path, error);
+        std::optional<std::string> text = present ? read_whole_file(path) : std::string();
+        if (error || !text) return make_error("the settings file " + path.string() + " cannot be read");
+        existing = std::move(*text);
+    }
     std::string text = settings_text_under_policies(settings, pairs, existing);
-    (void)io::write_file_bytes(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return io::write_file_bytes(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void save_tui_menu_bar(bool on) {
+Status save_tui_menu_bar(bool on) {
     Settings settings = settings_txt_io();
     settings.tui_menu_bar = on;
-    write_settings(settings);
+    return write_settings(settings);
 }
 
 }  // namespace zorv::app

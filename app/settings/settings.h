@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
+
 namespace zorv::app {
 
 enum class Theme : std::uint8_t { Light = 0, Dark = 1, System = 2 };
@@ -141,11 +143,14 @@ std::string settings_text_under_policies(const Settings& settings, const PolicyS
 // `macros_enabled` and `macros_signed_only`).
 bool line_kept_under_policies(const PolicySettingPairs& pairs, std::string_view line);
 
-// Writes the record to `settings.txt` in the data folder; errors are swallowed.
-void write_settings(const Settings& settings);
+// Writes the record to `settings.txt` in the data folder, replacing it whole.
+// Errors: no data folder is known or it cannot be created, the file cannot be
+// read where policy-fixed lines must be carried over, or the write fails (the
+// previous file then stays as it was).
+Status write_settings(const Settings& settings);
 
 // Loads the settings, sets `tui_menu_bar` and writes them back.
-void save_tui_menu_bar(bool on);
+Status save_tui_menu_bar(bool on);
 
 std::optional<CommandRef> parse_command_ref(const std::vector<std::string>& fields);
 std::vector<std::string> command_ref_parts(const CommandRef& ref);

@@ -23,7 +23,7 @@ const std::string kFixtures = ZORV_FIXTURES;
 sheet::Workbook three_sheets() {
     sheet::Workbook workbook = sheet::workbook_new();
     for (const char* name : {"Data", "Sales", "Costs"}) workbook.sheets.push_back(sheet::sheet_new(name));
-    workbook.sheets[0].visibility = 1;
+    workbook.sheets[0].visibility = sheet::SheetVisibility::Hidden;
     return workbook;
 }
 
@@ -50,7 +50,7 @@ TEST(CommandFiles, ChooseSheetByVisibilityNameOrNumber) {
     digits.sheets[2].name = "1";
     EXPECT_EQ(*choose_sheet(digits, std::string("1")), 2u);
     // Every sheet hidden: the first one.
-    digits.sheets[1].visibility = digits.sheets[2].visibility = 2;
+    digits.sheets[1].visibility = digits.sheets[2].visibility = sheet::SheetVisibility::VeryHidden;
     EXPECT_EQ(*choose_sheet(digits, std::nullopt), 0u);
 }
 

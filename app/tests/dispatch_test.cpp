@@ -68,6 +68,16 @@ TEST(Dispatch, VersionAndMainUsage) {
     EXPECT_NE(usage.find("\nExit status: 0 success, 1 error, 2 wrong usage.\n"), std::string::npos);
 }
 
+TEST(Dispatch, OutputThatCannotBeWrittenIsAFailure) {
+    // /dev/full refuses every write with ENOSPC, as a full disk would.
+    for (const char* args : {"--version", "help"}) {
+        ProcessOutput run =
+            run_process("/bin/sh", {"-c", std::string("\"$0\" ") + args + " > /dev/full", ZORVALEN_EXE});
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_EQ(run.err, "zorvalen: the output could not be written\n") << args;
+    }
+}
+
 TEST(Dispatch, HelpOfACommand) {
     ProcessOutput merge = zorvalen({"help", "merge", "extra"});
     EXPECT_EQ(merge.status, 0);

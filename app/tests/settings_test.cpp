@@ -171,13 +171,23 @@ TEST_F(SettingsFile, WriteThenLoad) {
     Settings s;
     s.lang = "de";
     s.recent = {fs::path("/tmp/a.xlsx")};
-    write_settings(s);
+    ASSERT_TRUE(write_settings(s).ok());
     ASSERT_TRUE(fs::exists(dir_ / "zorvalen" / "settings.txt"));
     EXPECT_EQ(settings_txt_io().lang, "de");
-    save_tui_menu_bar(false);
+    ASSERT_TRUE(save_tui_menu_bar(false).ok());
     Settings again = settings_txt_io();
     EXPECT_FALSE(again.tui_menu_bar);
     EXPECT_EQ(again.recent, s.recent);
+}
+
+TEST_F(SettingsFile, WriteThatCannotHappenIsAnError) {
+    std::ofstream(dir_ / "zorvalen") << "a file where the data folder belongs";
+    Settings s;
+    s.lang = "de";
+    const Status written = write_settings(s);
+    EXPECT_FALSE(written.ok());
+    EXPECT_NE(written.message().find("cannot be created"), std::string::npos) << written.message();
+    EXPECT_FALSE(save_tui_menu_bar(false).ok());
 }
 
 TEST_F(SettingsFile, NonUtf8FileGivesDefaults) {

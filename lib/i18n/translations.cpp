@@ -241,6 +241,8 @@ std::optional<std::string> language_from_env() {
 }
 
 void apply_env_language() {
+    // False only means the environment names a language not shipped ("C", "xx_YY"):
+    // the language in force stays, as intended, so there is nothing to report.
     if (std::optional<std::string> code = language_from_env()) (void)set_language(*code);
 }
 

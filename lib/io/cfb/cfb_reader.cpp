@@ -114,11 +114,14 @@ std::vector<std::uint32_t> tree_members(const CompoundFile& file, std::uint32_t 
         if (stack.empty()) break;
         const std::uint32_t node = stack.back();
         stack.pop_back();
-        if (file.directory[node].type != 0) out.push_back(node);
+        if (file.directory[node].type != CfbObjectType::Unused) out.push_back(node);
         current = file.directory[node].right;
     }
     return out;
 }
+
+// Whether a record holds other records (a storage or the root).
+bool is_storage(CfbObjectType type) { return type == CfbObjectType::Storage || type == CfbObjectType::Root; }
 
 // The directory index of a path, or nothing.
 std::optional<std::uint32_t> find_entry(const CompoundFile& file, std::string_view path) {
@@ -126,7 +129,7 @@ std::optional<std::uint32_t> find_entry(const CompoundFile& file, std::string_vi
     std::uint32_t current = 0;
     for (std::string_view part : split_path(path)) {
         const CfbDirEntry& parent = file.directory[current];
-        if (parent.type != 1 && parent.type != 5) return std::nullopt;
+        if (!is_storage(parent.type)) return std::nullopt;
         bool found = false;
         for (std::uint32_t member : tree_members(file, parent.child)) {
             if (same_name(file.directory[member].name, part)) {
@@ -193,7 +196,7 @@ Result<CompoundFile> cfb_open(std::span<const std::uint8_t> bytes) {
                 name += unit;
             }
             entry.name = utf16_to_utf8(name);
-            entry.type = data[at + 0x42];
+            entry.type = static_cast<CfbObjectType>(data[at + 0x42]);
             entry.left = le32(data, at + 0x44);
             entry.right = le32(data, at + 0x48);
             entry.child = le32(data, at + 0x4C);
@@ -203,7 +206,7 @@ Result<CompoundFile> cfb_open(std::span<const std::uint8_t> bytes) {
             file.directory.push_back(std::move(entry));
         }
     }
-    if (file.directory.empty() || file.directory[0].type != 5) return corrupt("no root entry");
+    if (file.directory.empty() || file.directory[0].type != CfbObjectType::Root) return corrupt("no root entry");
 
     if (first_mini_fat != kEndOfChain && first_mini_fat != kFreeSect) {
         const auto chain = ZORV_TRY(follow_chain(file.fat, first_mini_fat));
@@ -222,12 +225,12 @@ bool cfb_exists(const CompoundFile& file, std::string_view path) { return find_e
 
 bool cfb_is_stream(const CompoundFile& file, std::string_view path) {
     const auto index = find_entry(file, path);
-    return index && file.directory[*index].type == 2;
+    return index && file.directory[*index].type == CfbObjectType::Stream;
 }
 
 Result<CfbBytes> cfb_read_stream(const CompoundFile& file, std::string_view path) {
     const auto index = find_entry(file, path);
-    if (!index || file.directory[*index].type != 2) return make_error("no stream " + std::string(path));
+    if (!index || file.directory[*index].type != CfbObjectType::Stream) return make_error("no stream " + std::string(path));
     const CfbDirEntry& entry = file.directory[*index];
     if (entry.size < file.mini_stream_cutoff) return read_mini_chain(file, entry.start_sector, entry.size);
     return read_regular_chain(file, entry.start_sector, entry.size);
@@ -235,7 +238,7 @@ Result<CfbBytes> cfb_read_stream(const CompoundFile& file, std::string_view path
 
 Result<std::vector<CfbEntry>> cfb_list_storage(const CompoundFile& file, std::string_view path) {
     const auto index = find_entry(file, path);
-    if (!index || (file.directory[*index].type != 1 && file.directory[*index].type != 5))
+    if (!index || !is_storage(file.directory[*index].type))
         return make_error("no storage " + std::string(path));
     std::string prefix;
     for (std::string_view part : split_path(path)) {
@@ -245,12 +248,12 @@ Result<std::vector<CfbEntry>> cfb_list_storage(const CompoundFile& file, std::st
     std::vector<CfbEntry> out;
     for (std::uint32_t member : tree_members(file, file.directory[*index].child)) {
         const CfbDirEntry& entry = file.directory[member];
-        if (entry.type != 1 && entry.type != 2) continue;
+        if (entry.type != CfbObjectType::Storage && entry.type != CfbObjectType::Stream) continue;
         CfbEntry listed;
         listed.name = entry.name;
         listed.path = prefix + "/" + entry.name;
-        listed.kind = entry.type == 1 ? CfbEntryKind::Storage : CfbEntryKind::Stream;
-        listed.size = entry.type == 2 ? entry.size : 0;
+        listed.kind = entry.type == CfbObjectType::Storage ? CfbEntryKind::Storage : CfbEntryKind::Stream;
+        listed.size = entry.type == CfbObjectType::Stream ? entry.size : 0;
         out.push_back(std::move(listed));
     }
     return out;

@@ -14,30 +14,6 @@ namespace {
 
 using namespace cfb_layout;
 
-std::u16string utf8_to_utf16(std::string_view text) {
-    const std::string clean = utf8_lossy(text);
-    std::u16string out;
-    for (std::size_t i = 0; i < clean.size();) {
-        const auto lead = static_cast<std::uint8_t>(clean[i]);
-        std::uint32_t code = lead;
-        std::size_t extra = 0;
-        if (lead >= 0xF0) { code = lead & 0x07; extra = 3; }
-        else if (lead >= 0xE0) { code = lead & 0x0F; extra = 2; }
-        else if (lead >= 0xC0) { code = lead & 0x1F; extra = 1; }
-        for (std::size_t k = 1; k <= extra && i + k < clean.size(); ++k)
-            code = (code << 6) | (static_cast<std::uint8_t>(clean[i + k]) & 0x3F);
-        i += extra + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (code >> 10));
-            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(code);
-        }
-    }
-    return out;
-}
-
 char16_t upper_ascii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 
 // The directory order of sibling names: shorter first, then by upper-cased code units.
@@ -249,7 +225,10 @@ Result<CfbBytes> cfb_finish(const CfbWriter& writer) {
         const CfbWriterNode& node = writer.nodes[slot];
         for (std::size_t c = 0; c < node.name.size(); ++c) put_le16(out, at + 2 * c, node.name[c]);
         put_le16(out, at + 0x40, static_cast<std::uint16_t>((node.name.size() + 1) * 2));
-        out[at + 0x42] = slot == 0 ? 5 : (node.is_storage ? 1 : 2);
+        const CfbObjectType type = slot == 0          ? CfbObjectType::Root
+                                   : node.is_storage ? CfbObjectType::Storage
+                                                     : CfbObjectType::Stream;
+        out[at + 0x42] = static_cast<std::uint8_t>(type);
         out[at + 0x43] = links[slot].red ? 0 : 1;  // 0 red, 1 black
         put_le32(out, at + 0x44, links[slot].left);
         put_le32(out, at + 0x48, links[slot].right);

@@ -29,10 +29,14 @@ struct CfbEntry {
     std::uint64_t size = 0;
 };
 
+// The object type byte of a directory record. A record read from a file keeps
+// whatever byte it had; values outside these count as neither storage nor stream.
+enum class CfbObjectType : std::uint8_t { Unused = 0, Storage = 1, Stream = 2, Root = 5 };
+
 // One directory record as read from the file.
 struct CfbDirEntry {
     std::string name;  // UTF-8
-    std::uint8_t type = 0;  // 0 unused, 1 storage, 2 stream, 5 root
+    CfbObjectType type = CfbObjectType::Unused;
     std::uint32_t left = 0xFFFFFFFF;
     std::uint32_t right = 0xFFFFFFFF;
     std::uint32_t child = 0xFFFFFFFF;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "base/result.h"
 
@@ -21,6 +20,12 @@ enum class DecryptErrorKind : std::uint8_t {
 struct DecryptError {
     DecryptErrorKind kind = DecryptErrorKind::Message;
     std::string message;  // for Message only
+
+    DecryptError() = default;
+    DecryptError(DecryptErrorKind kind, std::string message) : kind(kind), message(std::move(message)) {}
+    // An Error from a lower layer (a damaged container, a short stream) is a Message,
+    // so ZORV_TRY passes it on from a decryptor.
+    DecryptError(Error error) : message(std::move(error.message)) {}
 };
 
 inline DecryptError wrong_password() { return {DecryptErrorKind::WrongPassword, {}}; }
@@ -37,36 +42,16 @@ inline bool is_cancelled(CancelFlag cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_relaxed);
 }
 
-// A value or a DecryptError. An Error from a lower layer converts into a Message,
-// so ZORV_TRY works over both kinds of result.
+// The text a Result<T, DecryptError> shows as its message().
+inline std::string error_message(const DecryptError& error) { return decrypt_error_text(error); }
+
+// What every decryptor returns: a value or a DecryptError.
 template <typename T>
-class [[nodiscard]] DecryptResult {
-public:
-    DecryptResult(T value) : data_(std::in_place_index<0>, std::move(value)) {}
-    DecryptResult(DecryptError error) : data_(std::in_place_index<1>, std::move(error)) {}
-    DecryptResult(Error error) : data_(std::in_place_index<1>, decrypt_message(std::move(error.message))) {}
-    DecryptResult(Result<T> result)
-        : data_(result.ok() ? std::variant<T, DecryptError>(std::in_place_index<0>, std::move(result).value())
-                            : std::variant<T, DecryptError>(std::in_place_index<1>,
-                                                            decrypt_message(std::move(result).error().message))) {}
+using DecryptResult = Result<T, DecryptError>;
 
-    bool ok() const { return data_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() & { return std::get<0>(data_); }
-    const T& value() const& { return std::get<0>(data_); }
-    T&& value() && { return std::get<0>(std::move(data_)); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-    const DecryptError& error() const& { return std::get<1>(data_); }
-    DecryptError&& error() && { return std::get<1>(std::move(data_)); }
-    bool is_wrong_password() const { return !ok() && error().kind == DecryptErrorKind::WrongPassword; }
-    // The text callers show (decrypt_error_text of the error).
-    std::string message() const { return decrypt_error_text(error()); }
-
-private:
-    std::variant<T, DecryptError> data_;
-};
+template <typename T>
+bool is_wrong_password(const DecryptResult<T>& result) {
+    return !result.ok() && result.error().kind == DecryptErrorKind::WrongPassword;
+}
 
 }  // namespace zorv::io

@@ -179,30 +179,12 @@ bool bytes_equal_secure(ByteView a, ByteView b) {
 }
 
 CryptoBytes utf16le_bytes(std::string_view utf8) {
-    std::string text = utf8_lossy(utf8);
+    const std::u16string units = utf8_to_utf16(utf8);
     CryptoBytes out;
-    out.reserve(text.size() * 2);
-    auto push = [&out](std::uint32_t unit) {
+    out.reserve(units.size() * 2);
+    for (const char16_t unit : units) {
         out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
         out.push_back(static_cast<std::uint8_t>(unit >> 8));
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        std::uint32_t code = lead;
-        std::size_t extra = 0;
-        if (lead >= 0xF0) { code = lead & 0x07; extra = 3; }
-        else if (lead >= 0xE0) { code = lead & 0x0F; extra = 2; }
-        else if (lead >= 0xC0) { code = lead & 0x1F; extra = 1; }
-        for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k)
-            code = (code << 6) | (static_cast<std::uint8_t>(text[i + k]) & 0x3F);
-        i += extra + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            push(0xD800 + (code >> 10));
-            push(0xDC00 + (code & 0x3FF));
-        } else {
-            push(code);
-        }
     }
     return out;
 }

@@ -41,10 +41,9 @@ struct AgileDescriptor {
 };
 
 DecryptResult<AgileDescriptor> read_descriptor(ByteView bytes) {
-    std::string text = utf8_lossy(bytes);
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    const std::string text = utf8_lossy(bytes);
     AgileDescriptor descriptor;
-    XmlReader reader{text, 0};
+    XmlReader reader{xml_without_bom(text), 0};
     while (true) {
         const XmlEvent event = xml_next_event(reader);
         if (std::holds_alternative<XmlEof>(event)) break;

@@ -128,7 +128,7 @@ TEST(BinCrypto, CryptoApiKeySizes) {
         const CryptoBytes key = rc4_block_key(*material, 3);
         EXPECT_EQ(key.size(), c.key_length) << c.key_bits;
         if (c.key_bits <= 40) EXPECT_EQ(CryptoBytes(key.begin() + 5, key.end()), CryptoBytes(11, 0));
-        EXPECT_TRUE(rc4_check_password(crypto_api_header(c.key_bits, "pw"), "pW").is_wrong_password());
+        EXPECT_TRUE(is_wrong_password(rc4_check_password(crypto_api_header(c.key_bits, "pw"), "pW")));
     }
     CryptoBytes cut = crypto_api_header(128, "pw");
     cut.pop_back();

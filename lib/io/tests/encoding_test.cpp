@@ -122,6 +122,21 @@ TEST(Utf8, ReplacesEachInvalidSequenceOnce) {
     EXPECT_EQ(utf8_lossy(std::string_view("a\xF0\x9F" "A\xED\xA0\x80z")), "a\xEF\xBF\xBD" "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
 }
 
+TEST(Utf8, ToUtf16PairsAstralCodePointsAndReplacesInvalidSequences) {
+    struct Case {
+        std::string_view utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"Aé€", u"A\u00E9\u20AC"},
+        {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},  // U+1F600 as a surrogate pair
+        {"a\xC3", u"a\uFFFD"},                  // cut at the end
+        {"\xED\xA0\x80!", u"\uFFFD\uFFFD\uFFFD!"},  // an encoded surrogate: one U+FFFD per byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16) << c.utf8;
+}
+
 TEST(Utf8, ValidOnlyWhenTheWholeTextIs) {
     EXPECT_TRUE(utf8_valid(""));
     EXPECT_TRUE(utf8_valid("a\xC3\xA9\xF0\x9F\x98\x80"));

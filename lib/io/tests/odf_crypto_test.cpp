@@ -122,7 +122,7 @@ TEST(OdfCrypto, OursRoundTripsAndDropsThumbnails) {
         ASSERT_TRUE(restored.ok()) << name;
         EXPECT_EQ(*restored, *original) << name;
     }
-    EXPECT_TRUE(decrypt_odf_package(*encrypted, "pass").is_wrong_password());
+    EXPECT_TRUE(is_wrong_password(decrypt_odf_package(*encrypted, "pass")));
     EXPECT_FALSE(encrypt_odf_package(CryptoBytes{'n', 'o'}, "x").ok());  // never unencrypted output
 }
 
@@ -339,7 +339,7 @@ TEST(OdfCrypto, CipherModesAndChecks) {
     // Start-key names compare without case; anything without sha256 means SHA-1.
     OdfEncryptionData sha1_named = entry.record;
     sha1_named.start_key_generation_name = "SHA1";
-    EXPECT_TRUE(decrypt_odf_entry(context, sha1_named, entry.stored).is_wrong_password());
+    EXPECT_TRUE(is_wrong_password(decrypt_odf_entry(context, sha1_named, entry.stored)));
     OdfEncryptionData upper = entry.record;
     upper.start_key_generation_name = "HTTP://WWW.W3.ORG/2000/09/XMLDSIG#SHA256";
     EXPECT_TRUE(decrypt_odf_entry(context, upper, entry.stored).ok());
@@ -351,8 +351,8 @@ TEST(OdfCrypto, CipherModesAndChecks) {
     with_checksum.checksum = hash_bytes(HashAlg::Sha256, compressed);
     EXPECT_EQ(*decrypt_odf_entry(context, with_checksum, entry.stored), content);
     with_checksum.checksum[0] ^= 1;
-    EXPECT_TRUE(decrypt_odf_entry(context, with_checksum, entry.stored).is_wrong_password());
-    EXPECT_TRUE(decrypt_odf_entry(context, entry.record, CryptoBytes(15, 0)).is_wrong_password());
+    EXPECT_TRUE(is_wrong_password(decrypt_odf_entry(context, with_checksum, entry.stored)));
+    EXPECT_TRUE(is_wrong_password(decrypt_odf_entry(context, entry.record, CryptoBytes(15, 0))));
 
     OdfEncryptionData unknown = entry.record;
     unknown.algorithm_name = "rot13";
@@ -380,7 +380,7 @@ TEST(OdfCrypto, CipherModesAndChecks) {
     ASSERT_TRUE(empty.ok()) << error_text(empty);
     EXPECT_TRUE(empty->empty());
     stored.back() ^= 1;
-    EXPECT_TRUE(decrypt_odf_entry(context, gcm, stored).is_wrong_password());
+    EXPECT_TRUE(is_wrong_password(decrypt_odf_entry(context, gcm, stored)));
     EXPECT_EQ(error_text(decrypt_odf_entry(context, gcm, CryptoBytes(27, 0))), "unsupported encryption: short encrypted part");
 
     // Blowfish CFB-64 agrees with OpenSSL's own; without a checksum garbage comes back as it is.

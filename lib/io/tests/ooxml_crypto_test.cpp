@@ -84,7 +84,7 @@ TEST(OoxmlCrypto, RoundTripsAndTellsAWrongPassword) {
 
     const auto wrong = decrypt_ooxml_package(sample.file, "secret123");
     ASSERT_FALSE(wrong.ok());
-    EXPECT_TRUE(wrong.is_wrong_password());
+    EXPECT_TRUE(is_wrong_password(wrong));
     EXPECT_EQ(error_text(wrong), "the password is not correct");
 
     // Non-ASCII passwords are hashed as UTF-16LE.
@@ -207,8 +207,8 @@ TEST(OoxmlCrypto, DescriptorRules) {
     std::string no_hash_size = sample.xml;
     const auto key_at = no_hash_size.find("<p:encryptedKey");
     no_hash_size.replace(no_hash_size.find("hashSize=\"64\"", key_at), 13, "");
-    EXPECT_TRUE(decrypt_ooxml_package(container(with_descriptor(no_hash_size), sample.package), "Secret123")
-                    .is_wrong_password());
+    EXPECT_TRUE(is_wrong_password(
+        decrypt_ooxml_package(container(with_descriptor(no_hash_size), sample.package), "Secret123")));
 }
 
 TEST(OoxmlCrypto, NumbersAndSpinCounts) {
@@ -292,7 +292,7 @@ TEST(OoxmlCrypto, StandardEncryption) {
     const auto result = decrypt_ooxml_package(container(info, package), password);
     ASSERT_TRUE(result.ok()) << error_text(result);
     EXPECT_EQ(*result, plain);
-    EXPECT_TRUE(decrypt_ooxml_package(container(info, package), "wrong").is_wrong_password());
+    EXPECT_TRUE(is_wrong_password(decrypt_ooxml_package(container(info, package), "wrong")));
 
     const CryptoBytes rc4 = standard_header(0x6801, 128, salt, verifier, verifier_hash);
     EXPECT_EQ(error_text(decrypt_ooxml_package(container(rc4, package), password)),

@@ -40,7 +40,7 @@ TEST(XlsxInterop, BothWritersGiveTheSameWorkbook) {
         ASSERT_EQ(workbook.sheets.size(), 3u);
         EXPECT_EQ(workbook.sheets[0].name, "Data");
         EXPECT_EQ(workbook.sheets[1].name, "Other");
-        EXPECT_EQ(workbook.sheets[2].visibility, 1);
+        EXPECT_EQ(workbook.sheets[2].visibility, sheet::SheetVisibility::Hidden);
         const sheet::Sheet& data = workbook.sheets[0];
         EXPECT_EQ(at(data, "A3").as_number(), 30.5);
         EXPECT_EQ(at(data, "B3").as_text(), "apple");

@@ -69,7 +69,7 @@ TEST(XlsxRead, ReadsSheetsCellsNamesAndSettings) {
     const sheet::Workbook& workbook = *read;
     ASSERT_EQ(workbook.sheets.size(), 2u);
     EXPECT_EQ(workbook.sheets[0].name, "One");
-    EXPECT_EQ(workbook.sheets[1].visibility, 1);
+    EXPECT_EQ(workbook.sheets[1].visibility, sheet::SheetVisibility::Hidden);
     EXPECT_EQ(value_at(workbook, 0, 0, 0).as_number(), 1.5);
     EXPECT_EQ(value_at(workbook, 0, 0, 1).as_text(), "hello");
     EXPECT_EQ(value_at(workbook, 0, 0, 2).as_text(), "bold");
@@ -279,8 +279,8 @@ TEST(XlsxWorkbookPart, SheetsAreDedupedAndSettingsRead) {
     ASSERT_TRUE(workbook.structure_protection);
     EXPECT_TRUE(workbook.structure_protection->hashes.empty());
     create_workbook_sheets(workbook, read->sheets);
-    EXPECT_EQ(workbook.sheets[0].visibility, 0);  // all hidden: the first is shown
-    EXPECT_EQ(workbook.sheets[1].visibility, 1);
+    EXPECT_EQ(workbook.sheets[0].visibility, sheet::SheetVisibility::Visible);  // all hidden: the first is shown
+    EXPECT_EQ(workbook.sheets[1].visibility, sheet::SheetVisibility::Hidden);
     auto views = read_custom_workbook_views(text, read->sheets);
     ASSERT_EQ(views.size(), 2u);
     EXPECT_EQ(views[0].active_sheet, "Last");

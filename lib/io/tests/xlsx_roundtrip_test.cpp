@@ -31,7 +31,7 @@ TEST(XlsxRoundTrip, ValuesFormulasAndSheetsSurvive) {
     workbook.sheets.push_back(sheet::sheet_new("Data"));
     workbook.sheets.push_back(sheet::sheet_new("DATA"));  // written as "DATA (2)"
     workbook.sheets.push_back(sheet::sheet_new("Hidden"));
-    workbook.sheets[2].visibility = 1;
+    workbook.sheets[2].visibility = sheet::SheetVisibility::Hidden;
     auto& sheet = workbook.sheets[0];
     put(sheet, 0, 0, Value::number(1.5));
     put(sheet, 0, 1, Value::text("a<b & \"c\""));
@@ -48,7 +48,7 @@ TEST(XlsxRoundTrip, ValuesFormulasAndSheetsSurvive) {
     ASSERT_EQ(back.sheets.size(), 3u);
     EXPECT_EQ(back.sheets[0].name, "Data");
     EXPECT_EQ(back.sheets[1].name, "DATA (2)");
-    EXPECT_NE(back.sheets[2].visibility, 0);
+    EXPECT_NE(back.sheets[2].visibility, sheet::SheetVisibility::Visible);
     const auto& got = back.sheets[0];
     EXPECT_EQ(sheet::sheet_value_ref(got, 0, 0), Value::number(1.5));
     EXPECT_EQ(sheet::sheet_value_ref(got, 0, 1), Value::text("a<b & \"c\""));
@@ -98,7 +98,7 @@ TEST(XlsxRoundTrip, StylesSizesPanesAndSettingsSurvive) {
     style.number_format = sheet::make_shared_text("dd/mm/yyyy");
     style.bold = true;
     style.fill_color = 0x336699;
-    style.h_align = 3;
+    style.h_align = sheet::HAlign::Right;
     const std::uint32_t index = sheet::style_intern(workbook.styles, style);
     auto& sheet = workbook.sheets[0];
     put(sheet, 0, 0, Value::number(45292), index);
@@ -116,7 +116,7 @@ TEST(XlsxRoundTrip, StylesSizesPanesAndSettingsSurvive) {
     EXPECT_EQ(*read_style.number_format, "dd/mm/yyyy");
     EXPECT_TRUE(read_style.bold);
     EXPECT_EQ(read_style.fill_color, std::optional<std::uint32_t>(0x336699));
-    EXPECT_EQ(read_style.h_align, 3);
+    EXPECT_EQ(read_style.h_align, sheet::HAlign::Right);
     EXPECT_NEAR(sheet::axis_size(got.col_widths, 1), 176.0f, 1.0f);
     EXPECT_NEAR(sheet::axis_size(got.row_heights, 3), 44.0f, 0.5f);
     EXPECT_EQ(got.frozen_rows, 1u);

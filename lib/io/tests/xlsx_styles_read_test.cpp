@@ -54,8 +54,8 @@ TEST(XlsxStyles, CellFormatsFromTheTables) {
     ASSERT_TRUE(aligned.font_name);
     EXPECT_FALSE(aligned.font_color);  // black is automatic
     EXPECT_FALSE(aligned.fill_color);  // not a solid pattern
-    EXPECT_EQ(aligned.h_align, 2);
-    EXPECT_EQ(aligned.v_align, 0);
+    EXPECT_EQ(aligned.h_align, sheet::HAlign::Center);
+    EXPECT_EQ(aligned.v_align, sheet::VAlign::Top);
     EXPECT_EQ(aligned.indent, 15);
     EXPECT_EQ(aligned.rotation, -45);
     EXPECT_TRUE(aligned.wrap);
@@ -99,17 +99,18 @@ TEST(XlsxNumberFormats, IdsAndColours) {
     const sheet::Theme theme = sheet::theme_preset(0);
     struct Case {
         const char* attrs;
-        std::uint16_t kind;
+        XlsxColorKind kind;
         std::uint32_t rgb;
     };
+    constexpr XlsxColorKind kRgb = XlsxColorKind::Explicit, kTheme = XlsxColorKind::Theme, kNone = XlsxColorKind::None;
     const Case cases[] = {
-        {R"( rgb="FF00FF00")", 0, 0x00FF00}, {R"( rgb="#00ff00")", 0, 0x00FF00}, {R"( rgb="12345")", 2, 0},
-        {R"( theme="12")", 2, 0},           {R"( theme="0")", 1, theme.colors[1] & 0xFFFFFF}, {R"( indexed="8")", 2, 0},
+        {R"( rgb="FF00FF00")", kRgb, 0x00FF00}, {R"( rgb="#00ff00")", kRgb, 0x00FF00}, {R"( rgb="12345")", kNone, 0},
+        {R"( theme="12")", kNone, 0}, {R"( theme="0")", kTheme, theme.colors[1] & 0xFFFFFF}, {R"( indexed="8")", kNone, 0},
     };
     for (const Case& c : cases) {
         const StyleColor color = read_color_element(c.attrs, theme);
         EXPECT_EQ(color.kind, c.kind) << c.attrs;
-        if (c.kind != 2) {
+        if (c.kind != kNone) {
             EXPECT_EQ(color.rgb, c.rgb) << c.attrs;
         }
     }

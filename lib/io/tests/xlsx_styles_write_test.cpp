@@ -63,8 +63,8 @@ TEST(XlsxStylesWrite, FillBorderAlignmentAndProtection) {
     style.fill_color = 0xFF0000;
     style.borders[sheet::BorderTop] = {0x00FF00, sheet::BorderLine::Thin};
     style.borders[sheet::BorderLeft] = {std::nullopt, sheet::BorderLine::Double};
-    style.h_align = 2;
-    style.v_align = 1;
+    style.h_align = sheet::HAlign::Center;
+    style.v_align = sheet::VAlign::Middle;
     style.wrap = true;
     style.rotation = -30;
     style.unlocked = true;

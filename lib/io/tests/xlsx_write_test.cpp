@@ -419,7 +419,7 @@ TEST(XlsxWorkbookPart, SheetsNamesAndCalculation) {
     sheet::Workbook workbook = sheet::workbook_new();
     workbook.sheets.push_back(sheet::sheet_new("Hidden"));
     workbook.sheets.push_back(sheet::sheet_new("Bob's & <Co>"));
-    workbook.sheets[0].visibility = 2;
+    workbook.sheets[0].visibility = sheet::SheetVisibility::VeryHidden;
     workbook.sheets[1].auto_filter = sheet::AutoFilter{{0, 0, 9, 2}, {}};
     workbook.calc_options.iterate = 1;
     sheet::DefinedName local;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/value/unicode_classes.h"
+
 namespace zorv::io {
 
 // Length of the longest valid UTF-8 prefix of bytes.
@@ -26,6 +28,10 @@ inline std::string utf8_lossy(std::string_view text) {
     return utf8_lossy(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void utf8_append(std::string& out, char32_t code);
+// One encoder of code points for every layer (defined beside the engine's decoder).
+using sheet::utf8_append;
+
+// The UTF-16 code units of a text, each invalid UTF-8 sequence as one U+FFFD.
+std::u16string utf8_to_utf16(std::string_view text);
 
 }  // namespace zorv::io

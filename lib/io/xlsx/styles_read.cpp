@@ -54,12 +54,12 @@ bool flag_rule(std::string_view attrs, std::string_view name) {
 }
 
 std::optional<StyleColor> some_color(StyleColor color) {
-    if (color.kind == 2) return std::nullopt;
+    if (color.kind == XlsxColorKind::None) return std::nullopt;
     return color;
 }
 
 std::optional<sheet::ThemeColorRef> theme_ref(const StyleColor& color) {
-    if (color.kind != 1) return std::nullopt;
+    if (color.kind != XlsxColorKind::Theme) return std::nullopt;
     return sheet::ThemeColorRef{color.tint, static_cast<std::uint8_t>(color.scheme)};
 }
 
@@ -148,11 +148,12 @@ XfEntry make_xf(std::string_view attrs, const StylesPass& pass, const sheet::Num
 
 void read_alignment(std::string_view attrs, sheet::CellStyle& style) {
     auto horizontal = xml_attr(attrs, "horizontal").value_or("");
-    style.h_align = horizontal == "left"                                   ? 1
-                    : horizontal == "center" || horizontal == "centerContinuous" ? 2
-                    : horizontal == "right"                                ? 3
-                    : horizontal == "justify" || horizontal == "distributed" ? 4
-                                                                           : 0;
+    using sheet::HAlign;
+    style.h_align = horizontal == "left"                                   ? HAlign::Left
+                    : horizontal == "center" || horizontal == "centerContinuous" ? HAlign::Center
+                    : horizontal == "right"                                ? HAlign::Right
+                    : horizontal == "justify" || horizontal == "distributed" ? HAlign::Justify
+                                                                           : HAlign::General;
     style.indent = 0;
     if (auto indent = xml_attr(attrs, "indent"))
         if (auto n = parse_unsigned_u64(*indent)) style.indent = static_cast<std::uint8_t>(std::min<std::uint64_t>(*n, 15));
@@ -168,7 +169,9 @@ void read_alignment(std::string_view attrs, sheet::CellStyle& style) {
         }
     }
     auto vertical = xml_attr(attrs, "vertical").value_or("");
-    style.v_align = vertical == "center" ? 1 : vertical == "top" ? 0 : 2;
+    style.v_align = vertical == "center" ? sheet::VAlign::Middle
+                    : vertical == "top"  ? sheet::VAlign::Top
+                                         : sheet::VAlign::Bottom;
     style.wrap = xml_bool(xml_attr(attrs, "wrapText"));
 }
 
@@ -276,8 +279,8 @@ XlsxStyleMap read_xlsx_styles(std::string_view text, sheet::Workbook& workbook, 
                 } else if (local == "color" && open_side >= 0) {
                     const StyleColor color = read_color_element(attrs, theme);
                     BorderSideEntry& side = border.sides[open_side];
-                    if (color.kind != 2 && side.line != sheet::BorderLine::None &&
-                        ((color.rgb & 0xFFFFFF) != 0 || color.kind == 1))
+                    if (color.kind != XlsxColorKind::None && side.line != sheet::BorderLine::None &&
+                        ((color.rgb & 0xFFFFFF) != 0 || color.kind == XlsxColorKind::Theme))
                         side.color = color;
                 }
                 break;

@@ -84,18 +84,24 @@ void write_xlsx_xf(std::string& out, const XfParts& parts, bool cell_xf, std::ui
 }
 
 std::optional<std::string> alignment_text(const CellStyle& style) {
-    if (style.h_align == 0 && style.v_align == 2 && !style.wrap && style.indent == 0 && style.rotation == 0) {
+    using sheet::HAlign;
+    using sheet::VAlign;
+    if (style.h_align == HAlign::General && style.v_align == VAlign::Bottom && !style.wrap && style.indent == 0 && style.rotation == 0) {
         return std::nullopt;
     }
     std::string out = "<alignment";
-    static const char* horizontal[] = {"", "left", "center", "right", "justify"};
-    if (style.h_align >= 1 && style.h_align <= 4) out += std::string(" horizontal=\"") + horizontal[style.h_align] + "\"";
+    const char* horizontal = style.h_align == HAlign::Left      ? "left"
+                             : style.h_align == HAlign::Center  ? "center"
+                             : style.h_align == HAlign::Right   ? "right"
+                             : style.h_align == HAlign::Justify ? "justify"
+                                                                : nullptr;
+    if (horizontal) out += std::string(" horizontal=\"") + horizontal + "\"";
     if (style.indent != 0) out += " indent=\"" + std::to_string(style.indent) + "\"";
     if (const int rotation = sheet::style_rotation_xlsx(style.rotation); rotation != 0) {
         out += " textRotation=\"" + std::to_string(rotation) + "\"";
     }
-    if (style.v_align == 0) out += " vertical=\"top\"";
-    if (style.v_align == 1) out += " vertical=\"center\"";
+    if (style.v_align == VAlign::Top) out += " vertical=\"top\"";
+    if (style.v_align == VAlign::Middle) out += " vertical=\"center\"";
     if (style.wrap) out += " wrapText=\"1\"";
     out += "/>";
     return out;

@@ -32,7 +32,7 @@ void xml_read_subtree(XmlReader& reader, XmlNode& node, std::uint32_t level, std
                 xml_read_subtree(reader, child, level + 1, counter);
                 node.children.push_back(std::move(child));
             } else {
-                (void)xml_skip_element(reader);
+                (void)xml_skip_element(reader);  // gives the skipped text only; cannot fail
             }
             break;
         }

@@ -78,6 +78,9 @@ struct SheetViewEntry {
     uint32_t frozen_cols = 0;
 };
 
+// Whether a sheet's tab shows; a very hidden sheet is shown again only by a macro.
+enum class SheetVisibility : uint8_t { Visible = 0, Hidden = 1, VeryHidden = 2 };
+
 struct Sheet {
     std::string name;
     std::optional<std::string> code_name;
@@ -91,7 +94,7 @@ struct Sheet {
     std::optional<SheetProtection> protection;  // none = not protected
     std::vector<AllowedEditRange> edit_ranges;
     std::optional<uint32_t> tab_color;  // 0xRRGGBB
-    uint8_t visibility = 0;             // 0 visible, 1 hidden, 2 very hidden
+    SheetVisibility visibility = SheetVisibility::Visible;
     uint32_t pane_top_row = 0;
     uint32_t pane_left_col = 0;
     uint32_t frozen_rows = 0;

@@ -97,7 +97,8 @@ size_t CellStyleHash::operator()(const CellStyle& s) const {
     const size_t flags = size_t{s.bold} | size_t{s.italic} << 1 | size_t{s.underline} << 2 |
                          size_t{s.strike} << 3 | size_t{s.wrap} << 4 | size_t{s.unlocked} << 5 |
                          size_t{s.formula_hidden} << 6 | size_t{s.checkbox} << 7;
-    mix(seed, flags | size_t{s.h_align} << 8 | size_t{s.v_align} << 16 | size_t{s.indent} << 24);
+    mix(seed, flags | size_t{static_cast<uint8_t>(s.h_align)} << 8 | size_t{static_cast<uint8_t>(s.v_align)} << 16 |
+                  size_t{s.indent} << 24);
     mix(seed, static_cast<size_t>(static_cast<uint16_t>(s.rotation)));
     return seed;
 }

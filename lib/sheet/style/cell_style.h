@@ -37,6 +37,10 @@ struct CellBorder {
     bool operator==(const CellBorder&) const = default;
 };
 
+// Horizontal and vertical placement of a cell's content.
+enum class HAlign : uint8_t { General = 0, Left = 1, Center = 2, Right = 3, Justify = 4 };
+enum class VAlign : uint8_t { Top = 0, Middle = 1, Bottom = 2 };
+
 enum BorderSide : uint8_t { BorderTop = 0, BorderBottom = 1, BorderLeft = 2, BorderRight = 3 };
 
 struct CellStyle {
@@ -54,8 +58,8 @@ struct CellStyle {
     std::optional<ThemeColorRef> fill_color_theme;
     CellBorder borders[4];  // top, bottom, left, right
     std::optional<ThemeColorRef> border_color_themes[4];
-    uint8_t h_align = 0;  // 0 general, 1 left, 2 center, 3 right, 4 justify
-    uint8_t v_align = 2;  // 0 top, 1 middle, 2 bottom
+    HAlign h_align = HAlign::General;
+    VAlign v_align = VAlign::Bottom;
     bool wrap = false;
     uint8_t indent = 0;
     int16_t rotation = 0;  // degrees, -90..90; 255 = vertical stacked text

@@ -12,7 +12,7 @@ namespace {
 TEST(CellStyle, DefaultRecordAndTablePositionZero) {
     CellStyle built;
     built.number_format = make_shared_text("General");
-    built.v_align = 2;
+    built.v_align = VAlign::Bottom;
     EXPECT_EQ(cell_style_default(), built);
     EXPECT_EQ(*cell_style_default().number_format, "General");
     EXPECT_FALSE(cell_style_default().unlocked);
@@ -60,8 +60,8 @@ TEST(CellStyle, EveryFieldTakesPartInEquality) {
         [](CellStyle& s) { s.borders[BorderLeft].line = BorderLine::Thin; },
         [](CellStyle& s) { s.borders[BorderRight].color = 0x123456; },
         [](CellStyle& s) { s.border_color_themes[BorderBottom] = ThemeColorRef{0, 0}; },
-        [](CellStyle& s) { s.h_align = 3; },
-        [](CellStyle& s) { s.v_align = 0; },
+        [](CellStyle& s) { s.h_align = HAlign::Right; },
+        [](CellStyle& s) { s.v_align = VAlign::Top; },
         [](CellStyle& s) { s.wrap = true; },
         [](CellStyle& s) { s.indent = 1; },
         [](CellStyle& s) { s.rotation = -45; },
@@ -84,7 +84,7 @@ TEST(CellStyle, EveryFieldTakesPartInEquality) {
 TEST(CellStyle, ApplyPartsCopiesOnlyChosenGroups) {
     CellStyle source = cell_style_default();
     source.number_format = make_shared_text("0.0");
-    source.h_align = 2;
+    source.h_align = HAlign::Center;
     source.rotation = 30;
     source.bold = true;
     source.font_color = 0x112233;

@@ -7,6 +7,7 @@
 #include "sheet/access/typed_input.h"
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
+#include "sheet/workbook/apply_steps.h"
 
 namespace zorv::sheet {
 namespace {
@@ -143,6 +144,47 @@ TEST(WorkbookEdit, GroupedStepRefusedOnOneSheetIsRefusedWhole) {
     ColWidth widths{0, {SizeChange{2, 50.0f}}};
     EXPECT_FALSE(workbook_edit(workbook, UndoStep(widths), "undo.col_width").ok());
     EXPECT_EQ(axis_size(workbook.sheets[0].col_widths, 2), kDefaultColumnWidth);
+}
+
+TEST(WorkbookEdit, GroupedCompoundRefusedMidwayUndoesItsEarlierMembers) {
+    Workbook workbook = workbook_with_sheets(2);
+    workbook.sheet_group = {0, 1};
+    workbook.enforce_protection = true;
+    SheetProtection protection;
+    protection.allowances = AllowFormatColumns;  // widths may change, locked cells may not
+    workbook.sheets[1].protection = protection;
+
+    Compound compound;
+    compound.steps.push_back(UndoStep(ColWidth{0, {SizeChange{2, 50.0f}}}));
+    compound.steps.push_back(set_number(0, 0, 0, 1));
+    EXPECT_FALSE(workbook_edit(workbook, UndoStep(std::move(compound)), "undo.col_width").ok());
+    for (uint32_t s = 0; s < 2; ++s) {
+        EXPECT_EQ(axis_size(workbook.sheets[s].col_widths, 2), kDefaultColumnWidth) << s;
+        EXPECT_EQ(value_at(workbook, s, 0, 0), Value::empty()) << s;
+    }
+    EXPECT_TRUE(workbook.undo.empty());
+}
+
+TEST(RollBackApplied, UndoesWhatItCanAndSaysWhenOneStepCannotBeUndone) {
+    struct Case {
+        bool with_bad_inverse;
+        bool partly_changed;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        Workbook workbook = workbook_with_sheets(1);
+        std::vector<UndoStep> inverses;
+        inverses.push_back(workbook_apply_action(workbook, set_number(0, 0, 0, 1)).value());
+        if (c.with_bad_inverse) inverses.push_back(set_number(5, 0, 0, 1));  // names a sheet that is not there
+        inverses.push_back(workbook_apply_action(workbook, set_number(0, 1, 0, 2)).value());
+        workbook.full_recalc_requested = false;
+
+        const Error error = roll_back_applied(workbook, std::move(inverses), make_error("refused"));
+        EXPECT_EQ(value_at(workbook, 0, 0, 0), Value::empty()) << c.with_bad_inverse;
+        EXPECT_EQ(value_at(workbook, 0, 1, 0), Value::empty()) << c.with_bad_inverse;
+        EXPECT_TRUE(error.message.starts_with("refused")) << error.message;
+        EXPECT_EQ(error.message.find("partly changed") != std::string::npos, c.partly_changed) << error.message;
+        EXPECT_EQ(workbook.full_recalc_requested, c.partly_changed);
+    }
 }
 
 TEST(StepAllowedByProtection, FollowsTheAllowances) {

@@ -153,6 +153,46 @@ TEST(WorkbookSetNamesRenaming, RewritesCellFormulasOnly) {
     EXPECT_EQ(workbook.names[0].name, "Tax");
 }
 
+TEST(WorkbookSetNamesRenaming, KeepsSharedTreesOffsetsAndSingleValueFlags) {
+    Workbook workbook = workbook_with({"Sheet1"});
+    ASSERT_TRUE(workbook_put_name(workbook, defined_name_new("Row", std::nullopt, parse_or_fail("={5,6,7}"))).ok());
+    // As a file reader stores them: A1 and A2 hold one record of a formula
+    // meant as one value, A3 the same tree one row further.
+    auto loaded = std::make_shared<FormulaRecord>();
+    loaded->expr = std::make_shared<const FormulaExpr>(parse_or_fail("=Row"));
+    loaded->single_value = true;
+    auto moved = std::make_shared<FormulaRecord>(*loaded);
+    moved->row_offset = 1;
+    const Formula records[] = {loaded, loaded, moved};
+    for (uint32_t row = 0; row < 3; ++row)
+        sheet_set_cell(workbook.sheets[0], row, 0, CellEntry(FormulaContent{Value::number(5), records[row]}));
+    auto record_at = [&](uint32_t row) {
+        return content_formula(sheet_get_cell(workbook.sheets[0], row, 0)->content)->formula;
+    };
+
+    std::vector<DefinedName> names = workbook.names;
+    names[0].name = "Triple";
+    const NameTextChange changes[] = {{"ROW", "Triple"}};
+    ASSERT_TRUE(workbook_set_names_renaming(workbook, names, changes).ok());
+    EXPECT_EQ(formula_plain_text(*record_at(0)->expr), "Triple");
+    EXPECT_EQ(record_at(0), record_at(1));
+    EXPECT_EQ(record_at(2)->expr, record_at(0)->expr);
+    EXPECT_EQ(record_at(2)->row_offset, 1);
+    for (uint32_t row = 0; row < 3; ++row) {
+        EXPECT_TRUE(record_at(row)->single_value) << row;
+        // Recalculated with the renamed name: the first element, no spill.
+        EXPECT_EQ(sheet_value_ref(workbook.sheets[0], row, 0), Value::number(5)) << row;
+        EXPECT_EQ(sheet_get_cell(workbook.sheets[0], row, 1), nullptr) << row;
+    }
+    EXPECT_TRUE(workbook.spill_map.empty());
+
+    ASSERT_TRUE(workbook_undo(workbook));
+    EXPECT_EQ(workbook.names[0].name, "Row");
+    EXPECT_EQ(record_at(0), loaded);
+    EXPECT_EQ(record_at(1), loaded);
+    EXPECT_EQ(record_at(2), moved);
+}
+
 TEST(NamesAddIfAbsent, AbsoluteReferencesOnce) {
     std::vector<DefinedName> names;
     names_add_if_absent(names, "Data", std::string("Price"), CellRange::cell(0, 1));

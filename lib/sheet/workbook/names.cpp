@@ -19,6 +19,7 @@
 #include "sheet/value/unicode_classes.h"
 #include "sheet/workbook/edit.h"
 #include "sheet/workbook/eval_source_impl.h"
+#include "sheet/workbook/formula_rewrite.h"
 
 namespace zorv::sheet {
 
@@ -250,22 +251,15 @@ Status workbook_set_names_renaming(Workbook& workbook, std::vector<DefinedName> 
                                    std::span<const NameTextChange> changes) {
     Compound compound;
     compound.steps.push_back(UndoStep(Names{std::move(names)}));
-    if (!changes.empty()) {
-        for (size_t s = 0; s < workbook.sheets.size(); ++s) {
-            Edit edit{static_cast<uint32_t>(s), {}};
-            sheet_for_each_cell(workbook.sheets[s], [&](uint32_t row, uint32_t col, const CellEntry& entry) {
-                const FormulaContent* content = content_formula(entry.content);
-                if (!content || !content->formula) return;
-                FormulaExpr expr = formula_cell_expr(content->formula);
-                if (!rename_in_expr(expr, changes)) return;
-                CellEntry renamed = entry;
-                renamed.content = FormulaContent{content->cached, formula_from_expr(std::move(expr))};
-                edit.changes.push_back(CellChange{row, col, std::move(renamed)});
-            });
-            if (!edit.changes.empty()) compound.steps.push_back(UndoStep(std::move(edit)));
-        }
-    }
-    return workbook_edit(workbook, UndoStep(std::move(compound)), "undo.names");
+    if (changes.empty()) return workbook_edit(workbook, UndoStep(std::move(compound)), "undo.names");
+    // Only cell formulas are rewritten: the caller's list is taken as it is.
+    // A rename never touches references, so each shared tree is rewritten
+    // once and the cells keep their offsets and single-value flags.
+    const TreeRewrite rename = [&](FormulaExpr& expr, bool, bool& changed) {
+        if (rename_in_expr(expr, changes)) changed = true;
+    };
+    const CellSide no_side = [](uint32_t, uint32_t, uint32_t) { return false; };
+    return workbook_edit_rewriting_formulas(workbook, std::move(compound), rename, no_side, "undo.names");
 }
 
 Value workbook_eval_text(const Workbook& workbook, uint32_t sheet, std::string_view text) {

@@ -59,7 +59,8 @@ Status workbook_set_names(Workbook& workbook, std::vector<DefinedName> names);
 // (old name, new name) pairs of names whose text changed.
 using NameTextChange = std::pair<std::string, std::string>;
 // Replaces the list and rewrites the uses of renamed names in cell formulas,
-// as one step "undo.names".
+// as one step "undo.names". Cells that shared a formula tree share the
+// rewritten one and keep their offsets and single-value flags.
 Status workbook_set_names_renaming(Workbook& workbook, std::vector<DefinedName> names,
                                    std::span<const NameTextChange> changes);
 

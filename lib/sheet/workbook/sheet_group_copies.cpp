@@ -2,6 +2,7 @@
 // others, each copy carrying over only what the step changes on its own sheet,
 // and all copies apply or none does.
 #include <algorithm>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -156,12 +157,7 @@ Result<UndoStep> apply_all_or_nothing(Workbook& workbook, std::vector<UndoStep> 
     inverses.reserve(steps.size());
     for (UndoStep& step : steps) {
         Result<UndoStep> inverse = workbook_apply_action(workbook, std::move(step));
-        if (!inverse.ok()) {
-            for (auto it = inverses.rbegin(); it != inverses.rend(); ++it) {
-                (void)workbook_apply_action(workbook, std::move(*it));
-            }
-            return std::move(inverse).error();
-        }
+        if (!inverse.ok()) return roll_back_applied(workbook, std::move(inverses), std::move(inverse).error());
         inverses.push_back(std::move(inverse).value());
     }
     if (inverses.size() == 1) return std::move(inverses.front());
@@ -170,6 +166,20 @@ Result<UndoStep> apply_all_or_nothing(Workbook& workbook, std::vector<UndoStep> 
 }
 
 }  // namespace
+
+Error roll_back_applied(Workbook& workbook, std::vector<UndoStep> inverses, Error cause) {
+    std::string failures;
+    for (auto it = inverses.rbegin(); it != inverses.rend(); ++it) {
+        Result<UndoStep> undone = workbook_apply_action(workbook, std::move(*it));
+        if (undone.ok()) continue;
+        if (!failures.empty()) failures += "; ";
+        failures += undone.message();
+    }
+    if (failures.empty()) return cause;
+    workbook.full_recalc_requested = true;
+    return make_error(cause.message + "; undoing the changes already made failed (" + failures +
+                      "), so the workbook is left partly changed");
+}
 
 bool label_widens_to_group(std::string_view label) {
     static constexpr std::string_view kKeys[] = {
@@ -187,12 +197,7 @@ Result<UndoStep> step_for_sheet_group(Workbook& workbook, UndoStep step) {
         std::vector<UndoStep> inverses;
         for (UndoStep& member : compound->steps) {
             Result<UndoStep> inverse = step_for_sheet_group(workbook, std::move(member));
-            if (!inverse.ok()) {
-                for (auto it = inverses.rbegin(); it != inverses.rend(); ++it) {
-                    (void)workbook_apply_action(workbook, std::move(*it));
-                }
-                return std::move(inverse).error();
-            }
+            if (!inverse.ok()) return roll_back_applied(workbook, std::move(inverses), std::move(inverse).error());
             inverses.push_back(std::move(inverse).value());
         }
         std::reverse(inverses.begin(), inverses.end());

@@ -3,8 +3,6 @@
 // formulas still share one tree afterwards.
 #include "sheet/workbook/table_formulas.h"
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -12,17 +10,14 @@
 #include "sheet/formula/table_refs.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/value/unicode.h"
-#include "sheet/workbook/edit.h"
+#include "sheet/workbook/formula_rewrite.h"
 
 namespace zorv::sheet {
 namespace {
 
-// Rewrites one tree; `in_table` tells whether the formula lies inside the
-// table whose unqualified references may be meant. Sets `changed`.
-using TreeRename = std::function<void(FormulaExpr& expr, bool in_table, bool& changed)>;
-using InTable = std::function<bool(std::uint32_t sheet, std::uint32_t row, std::uint32_t col)>;
-
-Status rename_in_all_formulas(Workbook& workbook, const TreeRename& rename, const InTable& in_table) {
+// Rewrites the defined names' formulas (a name has no cell, so it is never
+// inside a table) and then every cell formula, as one undo step.
+Status rename_in_all_formulas(Workbook& workbook, const TreeRewrite& rename, const CellSide& in_table) {
     Compound compound;
     std::vector<DefinedName> names = workbook.names;
     bool names_changed = false;
@@ -30,44 +25,13 @@ Status rename_in_all_formulas(Workbook& workbook, const TreeRename& rename, cons
         if (!name.formula) continue;
         FormulaExpr expr = *name.formula;
         bool changed = false;
-        // A defined name has no cell, so it is never inside a table.
         rename(expr, false, changed);
         if (!changed) continue;
         name.formula = std::make_shared<const FormulaExpr>(std::move(expr));
         names_changed = true;
     }
     if (names_changed) compound.steps.push_back(UndoStep(Names{std::move(names)}));
-
-    for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
-        const auto sheet = static_cast<std::uint32_t>(s);
-        // One rewritten record per shared record (and side of the table).
-        std::map<std::pair<const FormulaRecord*, bool>, Formula> rewritten;
-        Edit edit{sheet, {}};
-        sheet_for_each_cell(workbook.sheets[s], [&](std::uint32_t row, std::uint32_t col, const CellEntry& entry) {
-            const FormulaContent* content = content_formula(entry.content);
-            if (!content || !content->formula || !content->formula->expr) return;
-            const FormulaRecord& record = *content->formula;
-            const bool inside = in_table(sheet, row, col);
-            auto [it, fresh] = rewritten.try_emplace({&record, inside});
-            if (fresh) {
-                FormulaExpr expr = *record.expr;
-                bool changed = false;
-                rename(expr, inside, changed);
-                if (changed) {
-                    FormulaRecord renamed = record;
-                    renamed.expr = std::make_shared<const FormulaExpr>(std::move(expr));
-                    it->second = std::make_shared<const FormulaRecord>(std::move(renamed));
-                }
-            }
-            if (!it->second) return;
-            CellEntry renamed = entry;
-            renamed.content = FormulaContent{content->cached, it->second};
-            edit.changes.push_back(CellChange{row, col, std::move(renamed)});
-        });
-        if (!edit.changes.empty()) compound.steps.push_back(UndoStep(std::move(edit)));
-    }
-    if (compound.steps.empty()) return {};
-    return workbook_edit(workbook, UndoStep(std::move(compound)), "undo.rename_table");
+    return workbook_edit_rewriting_formulas(workbook, std::move(compound), rename, in_table, "undo.rename_table");
 }
 
 }  // namespace

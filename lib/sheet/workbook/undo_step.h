@@ -88,7 +88,11 @@ struct Freeze {
     uint32_t frozen_cols = 0;
 };
 struct Merge { uint32_t sheet = 0; std::vector<CellRange> ranges; };
-struct SheetProps { uint32_t sheet = 0; std::optional<uint32_t> tab_color; uint8_t visibility = 0; };
+struct SheetProps {
+    uint32_t sheet = 0;
+    std::optional<uint32_t> tab_color;
+    SheetVisibility visibility = SheetVisibility::Visible;
+};
 struct MoveSheet { uint32_t from = 0; uint32_t to = 0; };
 struct Filter { uint32_t sheet = 0; std::optional<AutoFilter> filter; };
 struct Outline { uint32_t sheet = 0; bool rows = true; std::map<uint32_t, uint8_t> levels; };

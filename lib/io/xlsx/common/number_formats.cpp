@@ -27,7 +27,7 @@ StyleColor read_color_element(std::string_view attrs, const sheet::Theme& theme)
     const XlsxColor color = read_color_attrs(attrs, theme_color_array(theme));
     StyleColor out;
     out.rgb = color.rgb;
-    out.kind = static_cast<std::uint16_t>(color.kind);
+    out.kind = color.kind;
     out.tint = color.tint;
     out.scheme = color.theme_slot;
     return out;

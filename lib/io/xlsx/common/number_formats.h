@@ -10,15 +10,16 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "io/text/value_parsers.h"
 #include "sheet/value/number_locale.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::io {
 
-// One colour element as read: kind 0 rgb, 1 theme, 2 no colour.
+// One colour element as read: an explicit rgb, a theme colour or no colour.
 struct StyleColor {
     std::uint32_t rgb = 0;     // the resolved colour, 0xRRGGBB
-    std::uint16_t kind = 2;
+    XlsxColorKind kind = XlsxColorKind::None;
     std::int16_t tint = 0;     // 1/10,000
     std::uint16_t scheme = 0;  // model theme order 0..11
 };

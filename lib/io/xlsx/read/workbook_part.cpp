@@ -98,11 +98,11 @@ void create_workbook_sheets(sheet::Workbook& workbook, const std::vector<XlsxShe
     bool all_hidden = !entries.empty();
     for (const auto& entry : entries) {
         sheet::Sheet sheet = sheet::sheet_new(entry.name);
-        sheet.visibility = entry.hidden ? 1 : 0;
+        sheet.visibility = entry.hidden ? sheet::SheetVisibility::Hidden : sheet::SheetVisibility::Visible;
         all_hidden = all_hidden && entry.hidden;
         workbook.sheets.push_back(std::move(sheet));
     }
-    if (all_hidden) workbook.sheets.front().visibility = 0;
+    if (all_hidden) workbook.sheets.front().visibility = sheet::SheetVisibility::Visible;
 }
 
 std::vector<XlsxCustomWorkbookView> read_custom_workbook_views(std::string_view text,

@@ -153,7 +153,7 @@ std::string workbook_part_xml(const sheet::Workbook& workbook, std::string_view 
         out += "<sheet name=\"";
         out += xml_escape(sheet.name).str();
         out += "\" sheetId=\"" + k + "\"";
-        if (sheet.visibility != 0) out += " state=\"hidden\"";
+        if (sheet.visibility != sheet::SheetVisibility::Visible) out += " state=\"hidden\"";
         out += " r:id=\"rId" + k + "\"/>";
     }
     out += "</sheets>";

@@ -66,7 +66,7 @@ void write_sheet_view(std::string& out, const sheet::Workbook& workbook, std::ui
                       const sheet::Sheet& sheet) {
     std::size_t selected = 0;
     for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
-        if (workbook.sheets[i].visibility == 0) {
+        if (workbook.sheets[i].visibility == sheet::SheetVisibility::Visible) {
             selected = i;
             break;
         }
