@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "sheet/access/cell_input.h"
+#include "sheet/formula/formula.h"
 #include "sheet/value/unicode.h"
 #include "sheet/workbook/formula_at_cell.h"
 #include "sheet/workbook/workbook.h"
@@ -20,8 +21,11 @@ bool condition_holds(const AdvancedFilterRun& run, const AdvancedCriterion& crit
     }
     const auto& formula = std::get<AdvancedFormulaCondition>(criterion).formula;
     if (!formula) return false;
-    const Value result = evaluate_formula_at_cell(*run.workbook, run.sheet, *formula, row, run.list.first_col,
-                                                  run.first_data_row, run.list.first_col);
+    // Moved here with the bounded move: a reference pushed off the grid is #REF!, never wrapped.
+    FormulaExpr moved = *formula;
+    ref_shift(moved, static_cast<std::int64_t>(row) - run.first_data_row, 0);
+    const Value result = evaluate_formula_at_cell(*run.workbook, run.sheet, moved, row, run.list.first_col, row,
+                                                  run.list.first_col);
     if (result.is_bool()) return result.as_bool();
     return result.is_number() && result.as_number() != 0;
 }

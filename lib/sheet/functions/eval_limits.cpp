@@ -42,7 +42,12 @@ bool eval_count_call() {
     Counters& state = counters();
     if (state.calls == kExhausted) return false;
     ++state.calls;
-    if (state.calls % 64 == 0 && eval_time_expired()) state.calls = kExhausted;
+    if (state.calls % 64 == 0 && eval_time_expired()) {
+        state.calls = kExhausted;
+        // An expired clock ends the whole outermost evaluation, not only the
+        // calls: every later node must give #NUM! as well.
+        eval_thread_state().budget = 0;
+    }
     return state.calls != kExhausted && state.calls <= kMaxNameCalls;
 }
 

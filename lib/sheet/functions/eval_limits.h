@@ -17,7 +17,8 @@ inline constexpr std::uint32_t kMaxNameDepth = 64;
 inline constexpr std::uint32_t kMaxLambdaDepth = 200;
 
 // Counts one name or lambda evaluation; false when the counter is exhausted
-// (more than kMaxNameCalls, or 30 s gone at a 64th count).
+// (more than kMaxNameCalls, or 30 s gone at a 64th count, which also empties
+// the step budget).
 bool eval_count_call();
 
 // Wildcard steps left for this evaluation (unbounded outside evaluation).

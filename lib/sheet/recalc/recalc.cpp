@@ -154,8 +154,12 @@ void recalc_cells(Workbook& workbook, std::vector<SheetCell> cells) {
     follow_up(workbook, evaluate_cells(workbook, std::move(cells)));
 }
 
+std::vector<SheetCell> workbook_dirty_formula_cells(const Workbook& workbook, std::span<const SheetCell> changed) {
+    return reachable_formula_cells(workbook, changed, workbook.volatile_cells);
+}
+
 void recalc_dependents(Workbook& workbook, std::span<const SheetCell> cells) {
-    recalc_cells(workbook, reachable_formula_cells(workbook, cells, workbook.volatile_cells));
+    recalc_cells(workbook, workbook_dirty_formula_cells(workbook, cells));
 }
 
 void workbook_recalc(Workbook& workbook) {

@@ -44,6 +44,12 @@ void workbook_recalc_for_reading(Workbook& workbook);
 // up the cells the evaluation itself changed.
 void recalc_cells(Workbook& workbook, std::vector<SheetCell> cells);
 
+// The formula cells an edit of `changed` makes stale: the changed cells that
+// hold formulas, every volatile formula cell, and every formula reachable
+// from them through the dependency graph, each once (cycles end). A changed
+// position on a missing sheet or column is only a starting point.
+std::vector<SheetCell> workbook_dirty_formula_cells(const Workbook& workbook, std::span<const SheetCell> changed);
+
 // Recalculates what depends on `cells`: the listed formula cells, every
 // volatile formula cell, and every formula reachable from them.
 void recalc_dependents(Workbook& workbook, std::span<const SheetCell> cells);

@@ -8,6 +8,7 @@
 #include "sheet/formula/formula.h"
 #include "sheet/formula/printer.h"
 #include "sheet/workbook/names.h"
+#include "sheet/workbook/structured_ref.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::sheet {
@@ -100,10 +101,11 @@ std::optional<std::string> WorkbookEvalSource::sheet_name(uint32_t sheet) const 
     return workbook_.sheets[sheet].name;
 }
 
-std::optional<SheetArea> WorkbookEvalSource::structured_ref_range(uint32_t, uint32_t, uint32_t,
-                                                                  const FormulaExpr&) const {
-    // Sheets hold no tables yet, so no structured reference resolves.
-    return std::nullopt;
+std::optional<SheetArea> WorkbookEvalSource::structured_ref_range(uint32_t sheet, uint32_t row, uint32_t col,
+                                                                  const FormulaExpr& node) const {
+    const auto* structured = node.get_if<ExprStructured>();
+    if (!structured || !structured->ref.get()) return std::nullopt;
+    return zorv::sheet::structured_ref_range(workbook_, sheet, row, col, *structured->ref);
 }
 
 CellFormatInfo WorkbookEvalSource::cell_format_info(uint32_t sheet, uint32_t row, uint32_t col) const {

@@ -1,22 +1,20 @@
-// Evaluating a formula that belongs to no cell (a validation bound, a filter
-// condition) as if it stood in a given cell: its relative references move by
-// the offset from the cell they were written for, inside a full evaluation
-// scope of that sheet.
+// Evaluating a formula that belongs to a range rather than to one cell (a
+// validation rule, for example) for one cell of that range: its relative
+// references count from the range's anchor and move with the cell.
 #pragma once
 
 #include <cstdint>
 
 #include "sheet/formula/syntax_tree.h"
 #include "sheet/value/value.h"
+#include "sheet/workbook/workbook.h"
 
 namespace zorv::sheet {
 
-struct Workbook;
-
-// The value of `expr` evaluated at (row, col) of the sheet, its relative
-// references moved by (row - anchor_row, col - anchor_col); a reference moved
-// off the grid reads "#REF!". An unknown sheet gives "#REF!". Never fails
-// otherwise: failures are error values.
+// The value of `expr` on sheet `sheet` for the cell (row, col), its relative
+// references moved by the offset from (anchor_row, anchor_col) to the cell,
+// wrapping around the grid's edges. Failures are error values; a sheet index
+// beyond the sheet list gives #REF!.
 Value evaluate_formula_at_cell(const Workbook& workbook, std::uint32_t sheet, const FormulaExpr& expr,
                                std::uint32_t row, std::uint32_t col, std::uint32_t anchor_row,
                                std::uint32_t anchor_col);
