@@ -232,7 +232,9 @@ TEST(XlsxWorksheet, EmptySheetFrame) {
               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
               "<sheetViews><sheetView workbookViewId=\"0\" tabSelected=\"1\"/></sheetViews>"
-              "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData></sheetData></worksheet>");
+              "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData></sheetData>"
+              "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+              "<pageSetup paperSize=\"9\" scale=\"100\" orientation=\"portrait\"/></worksheet>");
 }
 
 TEST(XlsxWorksheet, ValueCellsAndRows) {
@@ -389,7 +391,7 @@ TEST(XlsxWorksheet, ProtectionWritesLockedAndAllowedActions) {
     SharedStringsTable strings;
     const std::string xml = worksheet_of(workbook, 0, strings);
     EXPECT_NE(xml.find("</sheetData><sheetProtection password=\"CC1A\" sheet=\"1\" selectLockedCells=\"1\" "
-                       "formatCells=\"0\" sort=\"0\" objects=\"1\" scenarios=\"1\"/></worksheet>"),
+                       "formatCells=\"0\" sort=\"0\" objects=\"1\" scenarios=\"1\"/><pageMargins"),
               std::string::npos) << xml;
 }
 

@@ -19,6 +19,7 @@
 #include "sheet/column/column.h"
 #include "sheet/column/data_validation.h"
 #include "sheet/column/file_extras.h"
+#include "sheet/column/sheet_objects.h"
 #include "sheet/column/sheet_settings.h"
 #include "sheet/column/sheet_table.h"
 #include "sheet/protection/protection_hash.h"
@@ -111,6 +112,10 @@ struct Sheet {
     // Data-validation rules in their order; the first that covers a cell decides.
     std::vector<DataValidation> validations;
     std::vector<SheetTable> tables;  // in the sheet's order; the first one wins an overlap
+    // Floating objects in drawing order (backmost first).
+    std::vector<SheetImage> images;
+    std::vector<Chart> charts;
+    std::vector<SheetShape> shapes;
 };
 
 Sheet sheet_new(std::string name);

@@ -78,7 +78,8 @@ bool operator==(const CellStyle& a, const CellStyle& b) {
            a.fill_color_theme == b.fill_color_theme && a.h_align == b.h_align &&
            a.v_align == b.v_align && a.wrap == b.wrap && a.indent == b.indent &&
            a.rotation == b.rotation && a.unlocked == b.unlocked &&
-           a.formula_hidden == b.formula_hidden && a.checkbox == b.checkbox;
+           a.formula_hidden == b.formula_hidden && a.checkbox == b.checkbox &&
+           a.pivot_layout == b.pivot_layout;
 }
 
 size_t CellStyleHash::operator()(const CellStyle& s) const {
@@ -99,7 +100,7 @@ size_t CellStyleHash::operator()(const CellStyle& s) const {
                          size_t{s.formula_hidden} << 6 | size_t{s.checkbox} << 7;
     mix(seed, flags | size_t{static_cast<uint8_t>(s.h_align)} << 8 | size_t{static_cast<uint8_t>(s.v_align)} << 16 |
                   size_t{s.indent} << 24);
-    mix(seed, static_cast<size_t>(static_cast<uint16_t>(s.rotation)));
+    mix(seed, static_cast<size_t>(static_cast<uint16_t>(s.rotation)) | size_t{s.pivot_layout} << 16);
     return seed;
 }
 

@@ -66,6 +66,7 @@ struct CellStyle {
     bool unlocked = false;
     bool formula_hidden = false;
     bool checkbox = false;
+    uint8_t pivot_layout = 0;  // the layout flag of a pivot output cell, kept as given
     SharedText style_name;  // null = not derived from a named style
 
     CellStyle();

@@ -111,7 +111,7 @@ TEST(WorkbookEdit, BadPositionsAreErrorsNotAborts) {
     EXPECT_TRUE(workbook.undo.empty());
     EXPECT_FALSE(workbook_apply_action(workbook, UndoStep(Protect{ProtectTarget::Sheet, 9, std::nullopt})).ok());
     // Kinds that cannot be applied yet are errors as well, with nothing changed.
-    EXPECT_FALSE(workbook_edit(workbook, UndoStep(InsertRows{0, 0, 1}), "undo.insert_rows").ok());
+    EXPECT_FALSE(workbook_edit(workbook, UndoStep(InsertRowList{0, {0}}), "undo.insert_rows").ok());
     EXPECT_TRUE(workbook.undo.empty());
 }
 

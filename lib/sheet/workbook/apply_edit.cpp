@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "sheet/workbook/apply_steps.h"
+#include "sheet/workbook/band_shift.h"
 #include "sheet/workbook/edit.h"
+#include "sheet/workbook/style_refresh.h"
 
 namespace zorv::sheet {
 
@@ -52,20 +54,6 @@ void apply_sizes(Axis& axis, std::vector<SizeChange>& sizes) {
     sizes = std::move(previous);
 }
 
-// The default style follows the Normal named style of the collection in force.
-void styles_follow_named_styles(Workbook& workbook) {
-    for (const NamedCellStyle& named : workbook.named_styles) {
-        if (named.builtin_id && *named.builtin_id == 0) {
-            CellStyle normal = named.style;
-            normal.style_name = nullptr;
-            if (workbook.styles.styles.empty() || workbook.styles.styles[0] == normal) return;
-            workbook.styles.styles[0] = std::move(normal);
-            style_table_reindex(workbook.styles);
-            return;
-        }
-    }
-}
-
 }  // namespace
 
 Status step_check(const Workbook& workbook, const UndoStep& step) {
@@ -90,10 +78,13 @@ Status step_check(const Workbook& workbook, const UndoStep& step) {
                 }
                 return {};
             } else if constexpr (std::is_same_v<T, InsertRows> || std::is_same_v<T, DeleteRows> ||
-                                 std::is_same_v<T, InsertCols> || std::is_same_v<T, DeleteCols> ||
-                                 std::is_same_v<T, InsertRowList> || std::is_same_v<T, DeleteRowList>) {
+                                 std::is_same_v<T, InsertCols> || std::is_same_v<T, DeleteCols>) {
+                constexpr bool kRows = std::is_same_v<T, InsertRows> || std::is_same_v<T, DeleteRows>;
+                constexpr bool kInsert = std::is_same_v<T, InsertRows> || std::is_same_v<T, InsertCols>;
+                return band_step_check(workbook, payload.sheet, kRows, payload.first, payload.count, kInsert);
+            } else if constexpr (std::is_same_v<T, InsertRowList> || std::is_same_v<T, DeleteRowList>) {
                 ZORV_TRY_STATUS(check_sheet(workbook, payload.sheet));
-                return not_available("inserting and deleting rows or columns");
+                return not_available("inserting and deleting lists of rows");
             } else if constexpr (std::is_same_v<T, AddSheet> || std::is_same_v<T, DeleteSheet> ||
                                  std::is_same_v<T, RenameSheet> || std::is_same_v<T, MoveSheet>) {
                 return not_available("adding, deleting, renaming and moving sheets");
@@ -131,6 +122,14 @@ UndoStep apply_checked_step(Workbook& workbook, UndoStep step) {
             using T = std::decay_t<decltype(payload)>;
             if constexpr (std::is_same_v<T, Edit>) {
                 return apply_cell_edit(workbook, std::move(payload));
+            } else if constexpr (std::is_same_v<T, InsertRows>) {
+                return apply_insert_rows(workbook, payload);
+            } else if constexpr (std::is_same_v<T, DeleteRows>) {
+                return apply_delete_rows(workbook, payload);
+            } else if constexpr (std::is_same_v<T, InsertCols>) {
+                return apply_insert_cols(workbook, payload);
+            } else if constexpr (std::is_same_v<T, DeleteCols>) {
+                return apply_delete_cols(workbook, payload);
             } else if constexpr (std::is_same_v<T, ColWidth>) {
                 apply_sizes(workbook.sheets[payload.sheet].col_widths, payload.sizes);
                 return std::move(payload);
@@ -177,7 +176,8 @@ UndoStep apply_checked_step(Workbook& workbook, UndoStep step) {
             } else if constexpr (std::is_same_v<T, CellStyles>) {
                 swap_into(workbook.named_styles, payload.collection->named_styles);
                 swap_into(workbook.theme, payload.collection->theme);
-                styles_follow_named_styles(workbook);
+                // The payload now holds the theme that was replaced.
+                style_table_refresh(workbook, payload.collection->theme);
                 return std::move(payload);
             } else if constexpr (std::is_same_v<T, Names>) {
                 swap_into(workbook.names, payload.names);

@@ -107,9 +107,9 @@ struct Calc { CalcOptions options; };
 struct UndoStep;
 struct Compound { std::vector<UndoStep> steps; };
 
-// The step kinds this workbook knows. The row and column insertions and
-// deletions and the sheet list kinds are carried (protection, grouping,
-// labels) but applying them is not available yet and gives an error.
+// The step kinds this workbook knows. The row-list insertions and deletions
+// and the sheet list kinds are carried (protection, grouping, labels) but
+// applying them is not available yet and gives an error.
 struct UndoStep {
     using Kind = std::variant<Edit, InsertRows, DeleteRows, InsertCols, DeleteCols, InsertRowList,
                               DeleteRowList, ColWidth, RowHeight, AddSheet, DeleteSheet, RenameSheet,

@@ -46,7 +46,16 @@ Workbook workbook_new() {
 
 Workbook workbook_new_default() {
     Workbook workbook = workbook_new();
-    workbook.sheets.push_back(sheet_new("Sheet1"));
+    Sheet sheet = sheet_new("Sheet1");
+    // A4 portrait at full scale; margins of 0.7 in left and right, 0.75 in
+    // top and bottom, 0.3 in for header and footer (50.4, 54 and 21.6 pt).
+    sheet.page_setup.margins = PageMargins{};
+    PageSetupOptions page;
+    page.paper_size = kPaperSizeA4;
+    page.scale = 100;
+    page.orientation = "portrait";
+    sheet.page_setup.page = std::move(page);
+    workbook.sheets.push_back(std::move(sheet));
     return workbook;
 }
 

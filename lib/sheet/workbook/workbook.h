@@ -136,8 +136,10 @@ struct Workbook {
 // environment, theme preset 0 with its built-in named styles, default
 // calculation options, no sheets.
 Workbook workbook_new();
-// workbook_new with one empty sheet "Sheet1".
+// workbook_new with one empty sheet "Sheet1" set up for A4 portrait pages.
 Workbook workbook_new_default();
+// The paper code of A4 (210 x 297 mm, 595.3 x 841.9 pt) in page setups.
+inline constexpr uint32_t kPaperSizeA4 = 9;
 
 // Theme preset `preset`; numbers out of range give the "Office" theme (0).
 Theme theme_preset(uint32_t preset);
