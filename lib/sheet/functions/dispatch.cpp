@@ -74,7 +74,8 @@ std::uint64_t function_not_built_count() { return t_not_built_count; }
 bool function_is_built(FunctionId id) {
     // The cases of inline_case that compute, and the binding forms that the
     // call evaluator handles before any dispatch.
-    return id <= 20 || in(id, 77, 82) || id == fn::Let || id == fn::Lambda || id >= kFunctionCount;
+    return id <= 20 || in(id, 77, 82) || in(id, 336, 347) || id == fn::Let || id == fn::Lambda ||
+           id >= kFunctionCount;
 }
 
 bool expr_calls_function_not_built(const FormulaExpr& root) {
@@ -120,10 +121,6 @@ FnResult dispatch_arrays(FnResult previous, EvalContext&, FunctionId id, ArgList
     return group(std::move(previous), id,
                  [](FunctionId i) { return in(i, 159, 160) || in(i, 302, 325) || in(i, 328, 335); },
                  not_built);
-}
-
-FnResult dispatch_database(FnResult previous, EvalContext&, FunctionId id, ArgList) {
-    return group(std::move(previous), id, [](FunctionId i) { return in(i, 336, 347); }, not_built);
 }
 
 FnResult dispatch_groupby(FnResult previous, EvalContext&, FunctionId id, ArgList) {
