@@ -279,30 +279,14 @@ bool row_has_number(const Sheet& sheet, std::uint32_t row, std::uint32_t first_c
 std::optional<SheetPlace> parse_sheet_place(const Workbook& workbook, std::string_view text,
                                             std::uint32_t current_sheet) {
     std::uint32_t sheet = current_sheet;
-    std::string_view reference = text;
-    if (const std::size_t bang = text.rfind('!'); bang != std::string_view::npos) {
-        std::string_view name = text.substr(0, bang);
-        reference = text.substr(bang + 1);
-        std::string unquoted;
-        if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
-            const std::string_view inner = name.substr(1, name.size() - 2);
-            for (std::size_t i = 0; i < inner.size(); ++i) {
-                unquoted += inner[i];
-                if (inner[i] == '\'' && i + 1 < inner.size() && inner[i + 1] == '\'') ++i;
-            }
-        } else {
-            unquoted = std::string(name);
-        }
+    const SheetQualifiedText place = split_sheet_qualified(text);
+    if (place.sheet) {
         const auto found = std::find_if(workbook.sheets.begin(), workbook.sheets.end(),
-                                        [&](const Sheet& s) { return ascii_eq_nocase(s.name, unquoted); });
+                                        [&](const Sheet& s) { return ascii_eq_nocase(s.name, *place.sheet); });
         if (found == workbook.sheets.end()) return std::nullopt;
         sheet = static_cast<std::uint32_t>(found - workbook.sheets.begin());
     }
-    std::string plain;
-    plain.reserve(reference.size());
-    for (const char ch : reference)
-        if (ch != '$') plain += ch;
-    const auto cell = parse_cell_ref(plain);
+    const auto cell = parse_cell_ref(place.reference);
     if (!cell) return std::nullopt;
     return SheetPlace{sheet, CellAddr{cell->first, cell->second, false, false}};
 }

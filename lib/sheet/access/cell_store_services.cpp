@@ -16,28 +16,13 @@ namespace zorv::sheet {
 std::optional<FormRef> form_ref_resolve(const Workbook& workbook, std::uint32_t default_sheet, std::string_view text) {
     while (!text.empty() && text.front() == '=') text.remove_prefix(1);
     std::uint32_t sheet = default_sheet;
-    std::string_view reference = text;
-    if (const std::size_t bang = text.rfind('!'); bang != std::string_view::npos) {
-        std::string_view name = text.substr(0, bang);
-        reference = text.substr(bang + 1);
-        std::string unquoted;
-        if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
-            const std::string_view inner = name.substr(1, name.size() - 2);
-            for (std::size_t i = 0; i < inner.size(); ++i) {
-                unquoted += inner[i];
-                if (inner[i] == '\'' && i + 1 < inner.size() && inner[i + 1] == '\'') ++i;
-            }
-        } else {
-            unquoted = std::string(name);
-        }
-        const auto found = WorkbookEvalSource(workbook).sheet_index(unquoted);
+    const SheetQualifiedText place = split_sheet_qualified(text);
+    if (place.sheet) {
+        const auto found = WorkbookEvalSource(workbook).sheet_index(*place.sheet);
         if (!found) return std::nullopt;
         sheet = *found;
     }
-    std::string plain;
-    for (const char ch : reference)
-        if (ch != '$') plain += ch;
-    const auto range = parse_range_ref(plain);
+    const auto range = parse_range_ref(place.reference);
     if (!range) return std::nullopt;
     return FormRef{sheet, *range};
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "sheet/access/cell_input.h"
+#include "sheet/access/sheet_data_services.h"
 #include "sheet/addr/addr.h"
 #include "sheet/format/value_display.h"
 #include "sheet/functions/evaluator.h"
@@ -41,26 +42,6 @@ std::optional<std::uint32_t> series_sheet(const Workbook& workbook, const Shared
     return std::nullopt;
 }
 
-struct SeriesRect {
-    SharedText sheet;
-    CellRange range;
-};
-
-std::optional<SeriesRect> reference_rect(const FormulaExpr& expr) {
-    if (const auto* ref = expr.get_if<ExprRef>()) return SeriesRect{ref->sheet, CellRange::cell(ref->addr.row, ref->addr.col)};
-    const auto* range = expr.get_if<ExprRange>();
-    if (!range) return std::nullopt;
-    CellRange rect{std::min(range->a.row, range->b.row), std::min(range->a.col, range->b.col),
-                   std::max(range->a.row, range->b.row), std::max(range->a.col, range->b.col)};
-    if (range->kind == RangeKind::Cols) {
-        rect.first_row = 0;
-        rect.last_row = kLastRow;
-    } else if (range->kind == RangeKind::Rows) {
-        rect.first_col = 0;
-        rect.last_col = kLastCol;
-    }
-    return SeriesRect{range->sheet, rect};
-}
 
 SeriesValues values_from_cells(const Workbook& workbook, std::uint32_t sheet_index, CellRange rect, bool visible_only) {
     const Sheet& sheet = workbook.sheets[sheet_index];
@@ -105,7 +86,7 @@ SeriesValues series_source_values(const Workbook& workbook, std::uint32_t chart_
                                   bool visible_only) {
     if (!source.formula) return series_cached_values(workbook, source.cache);
     const FormulaExpr& formula = *source.formula;
-    if (const auto rect = reference_rect(formula)) {
+    if (const auto rect = formula_as_range(formula)) {
         const auto sheet = series_sheet(workbook, rect->sheet, chart_sheet);
         if (!sheet) return series_cached_values(workbook, source.cache);
         return values_from_cells(workbook, *sheet, rect->range, visible_only);

@@ -138,6 +138,30 @@ std::optional<CellRange> parse_range_ref(std::string_view text) {
                      std::max(a->second, b->second)};
 }
 
+SheetQualifiedText split_sheet_qualified(std::string_view text) {
+    SheetQualifiedText out;
+    std::string_view reference = text;
+    if (const std::size_t bang = text.rfind('!'); bang != std::string_view::npos) {
+        const std::string_view name = text.substr(0, bang);
+        reference = text.substr(bang + 1);
+        std::string unquoted;
+        if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
+            const std::string_view inner = name.substr(1, name.size() - 2);
+            for (std::size_t i = 0; i < inner.size(); ++i) {
+                unquoted += inner[i];
+                if (inner[i] == '\'' && i + 1 < inner.size() && inner[i + 1] == '\'') ++i;
+            }
+        } else {
+            unquoted = std::string(name);
+        }
+        out.sheet = std::move(unquoted);
+    }
+    out.reference.reserve(reference.size());
+    for (const char ch : reference)
+        if (ch != '$') out.reference += ch;
+    return out;
+}
+
 std::string quote_sheet_name(std::string_view name) {
     bool bare = is_bare_sheet_name(name);
     if (!bare && !name.empty() && name[0] == '[') {

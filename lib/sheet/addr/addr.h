@@ -73,6 +73,14 @@ std::optional<CellRange> parse_range_ref(std::string_view text);
 // doubled apostrophes ('My sheet', 'Bob''s', '' for the empty name).
 std::string quote_sheet_name(std::string_view name);
 
+// A place typed as "[Sheet!]Ref": the sheet name with its quotes taken off
+// ('Bob''s' gives Bob's) when one is given, and the reference without "$".
+struct SheetQualifiedText {
+    std::optional<std::string> sheet;
+    std::string reference;
+};
+SheetQualifiedText split_sheet_qualified(std::string_view text);
+
 // "A1:B2, C3" or "A1;Sheet2!$C$3" into ranges; nothing when any piece fails or none is left.
 std::optional<std::vector<CellRange>> parse_range_list(std::string_view text);
 // The ranges' A1 texts joined by ",".

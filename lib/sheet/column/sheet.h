@@ -17,6 +17,7 @@
 #include "sheet/addr/addr.h"
 #include "sheet/column/axis.h"
 #include "sheet/column/column.h"
+#include "sheet/column/data_validation.h"
 #include "sheet/column/file_extras.h"
 #include "sheet/column/sheet_objects.h"
 #include "sheet/column/sheet_settings.h"
@@ -108,6 +109,8 @@ struct Sheet {
     PageSetup page_setup;
     SheetViewSettings view_settings;
     SheetOutlineFormat outline_format;
+    // Data-validation rules in their order; the first that covers a cell decides.
+    std::vector<DataValidation> validations;
     std::vector<SheetTable> tables;  // in the sheet's order; the first one wins an overlap
     // Floating objects in drawing order (backmost first).
     std::vector<SheetImage> images;

@@ -1,5 +1,4 @@
-// Formula texts for file exchange. The foreign-function walk keeps its own
-// stack: parsed formulas can be tens of thousands of operators deep.
+// Formula texts for file exchange.
 #include "sheet/formula/exchange_text.h"
 
 #include <vector>
@@ -9,28 +8,7 @@
 namespace zorv::sheet {
 
 bool uses_foreign_functions(const FormulaExpr& root) {
-    std::vector<const FormulaExpr*> pending{&root};
-    while (!pending.empty()) {
-        const FormulaExpr* node = pending.back();
-        pending.pop_back();
-        if (const auto* call = node->get_if<ExprCall>()) {
-            if (call->func >= kFirstForeignFunction && call->func <= kLastForeignFunction) return true;
-            for (const auto& arg : call->args) pending.push_back(&arg);
-        } else if (const auto* binary = node->get_if<ExprBinary>()) {
-            if (binary->left.get()) pending.push_back(binary->left.get());
-            if (binary->right.get()) pending.push_back(binary->right.get());
-        } else if (const auto* unary = node->get_if<ExprUnary>()) {
-            if (unary->operand.get()) pending.push_back(unary->operand.get());
-        } else if (const auto* percent = node->get_if<ExprPercent>()) {
-            if (percent->operand.get()) pending.push_back(percent->operand.get());
-        } else if (const auto* paren = node->get_if<ExprParen>()) {
-            if (paren->inner.get()) pending.push_back(paren->inner.get());
-        } else if (const auto* array = node->get_if<ExprArray>()) {
-            for (const auto& row : array->rows)
-                for (const auto& element : row) pending.push_back(&element);
-        }
-    }
-    return false;
+    return expr_any_call(root, [](FunctionId func) { return func >= kFirstForeignFunction && func <= kLastForeignFunction; });
 }
 
 std::string dummy_function_formula(std::string_view formula_text, const Value& cached) {

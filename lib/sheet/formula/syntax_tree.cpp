@@ -318,8 +318,43 @@ std::ostream& operator<<(std::ostream& out, const FormulaExpr& expr) {
     return out << expr_debug(expr);
 }
 
+namespace {
+
+// value_debug prints a lambda's body with expr_debug. This file also holds
+// expr_box_destroy, which destroying any tree needs, so every program that
+// can hold a lambda body links the installer.
+const bool kLambdaBodyPrinterInstalled = (install_lambda_body_printer(&expr_debug), true);
+
+}  // namespace
+
 std::ostream& operator<<(std::ostream& out, const ParseError& error) {
     return out << "ParseError { msg: \"" << error.msg << "\", pos: " << error.pos << " }";
+}
+
+bool expr_any_call(const FormulaExpr& root, const std::function<bool(FunctionId)>& test) {
+    std::vector<const FormulaExpr*> pending{&root};
+    while (!pending.empty()) {
+        const FormulaExpr* node = pending.back();
+        pending.pop_back();
+        if (const auto* call = node->get_if<ExprCall>()) {
+            if (test(call->func)) return true;
+            for (const FormulaExpr& arg : call->args) pending.push_back(&arg);
+        } else if (const auto* binary = node->get_if<ExprBinary>()) {
+            if (binary->left.get()) pending.push_back(binary->left.get());
+            if (binary->right.get()) pending.push_back(binary->right.get());
+        } else if (const auto* unary = node->get_if<ExprUnary>()) {
+            if (unary->operand.get()) pending.push_back(unary->operand.get());
+        } else if (const auto* percent = node->get_if<ExprPercent>()) {
+            if (percent->operand.get()) pending.push_back(percent->operand.get());
+        } else if (const auto* paren = node->get_if<ExprParen>()) {
+            if (paren->inner.get()) pending.push_back(paren->inner.get());
+        } else if (const auto* array = node->get_if<ExprArray>()) {
+            for (const auto& row : array->rows) {
+                for (const FormulaExpr& element : row) pending.push_back(&element);
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace zorv::sheet

@@ -169,6 +169,11 @@ using ExprRefReader = std::function<void(const FormulaExpr&)>;
 void expr_visit_refs(const FormulaExpr& expr, const ExprRefReader& visit);
 void expr_visit_refs_tables(const FormulaExpr& expr, const ExprRefReader& visit);
 
+// Whether any function call of the tree (names and lambda bodies not
+// entered) has an id for which `test` holds. Walks with its own stack:
+// parsed formulas can be tens of thousands of operators deep.
+bool expr_any_call(const FormulaExpr& root, const std::function<bool(FunctionId)>& test);
+
 // Debug text naming variants and fields (Binary(Add, Number(1.0), Ref { ... })).
 std::string expr_debug(const FormulaExpr& expr);
 std::ostream& operator<<(std::ostream& out, const FormulaExpr& expr);

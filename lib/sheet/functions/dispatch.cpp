@@ -74,33 +74,12 @@ std::uint64_t function_not_built_count() { return t_not_built_count; }
 bool function_is_built(FunctionId id) {
     // The cases of inline_case that compute, and the binding forms that the
     // call evaluator handles before any dispatch.
-    return id <= 20 || in(id, 77, 82) || id == fn::Let || id == fn::Lambda || id >= kFunctionCount;
+    return id <= 20 || in(id, 77, 82) || in(id, 336, 347) || id == fn::Let || id == fn::Lambda ||
+           id >= kFunctionCount;
 }
 
 bool expr_calls_function_not_built(const FormulaExpr& root) {
-    std::vector<const FormulaExpr*> pending{&root};
-    while (!pending.empty()) {
-        const FormulaExpr* node = pending.back();
-        pending.pop_back();
-        if (const auto* call = node->get_if<ExprCall>()) {
-            if (call->func != kNoFunction && !function_is_built(call->func)) return true;
-            for (const FormulaExpr& arg : call->args) pending.push_back(&arg);
-        } else if (const auto* binary = node->get_if<ExprBinary>()) {
-            if (binary->left.get()) pending.push_back(binary->left.get());
-            if (binary->right.get()) pending.push_back(binary->right.get());
-        } else if (const auto* unary = node->get_if<ExprUnary>()) {
-            if (unary->operand.get()) pending.push_back(unary->operand.get());
-        } else if (const auto* percent = node->get_if<ExprPercent>()) {
-            if (percent->operand.get()) pending.push_back(percent->operand.get());
-        } else if (const auto* paren = node->get_if<ExprParen>()) {
-            if (paren->inner.get()) pending.push_back(paren->inner.get());
-        } else if (const auto* array = node->get_if<ExprArray>()) {
-            for (const auto& row : array->rows) {
-                for (const FormulaExpr& element : row) pending.push_back(&element);
-            }
-        }
-    }
-    return false;
+    return expr_any_call(root, [](FunctionId func) { return func != kNoFunction && !function_is_built(func); });
 }
 
 Value fn_result_value(FnResult result) {
@@ -142,10 +121,6 @@ FnResult dispatch_arrays(FnResult previous, EvalContext&, FunctionId id, ArgList
     return group(std::move(previous), id,
                  [](FunctionId i) { return in(i, 159, 160) || in(i, 302, 325) || in(i, 328, 335); },
                  not_built);
-}
-
-FnResult dispatch_database(FnResult previous, EvalContext&, FunctionId id, ArgList) {
-    return group(std::move(previous), id, [](FunctionId i) { return in(i, 336, 347); }, not_built);
 }
 
 FnResult dispatch_groupby(FnResult previous, EvalContext&, FunctionId id, ArgList) {

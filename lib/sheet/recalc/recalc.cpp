@@ -12,6 +12,7 @@
 #include "sheet/recalc/eval_order.h"
 #include "sheet/recalc/recalc.h"
 #include "sheet/recalc/spill.h"
+#include "sheet/workbook/recalc_entry.h"
 #include "sheet/workbook/workbook.h"
 
 namespace zorv::sheet {
@@ -219,6 +220,15 @@ void workbook_recalculate(Workbook& workbook) {
     }
     ++workbook.recalc_counter;
     workbook.modified = true;
+}
+
+// Edits, undo and redo end with workbook_recalculate, installed while the
+// program starts. The engine's link options name this symbol (see
+// lib/sheet/CMakeLists.txt), so every program that links the engine links
+// this file and its installer, whether or not it calls a driver itself.
+extern "C" {
+extern const bool zorv_sheet_edit_recalculation;
+const bool zorv_sheet_edit_recalculation = (install_edit_recalculation(&workbook_recalculate), true);
 }
 
 void workbook_calculate_now(Workbook& workbook) {

@@ -13,7 +13,6 @@
 #include "sheet/addr/addr.h"
 #include "sheet/recalc/spill.h"
 #include "sheet/workbook/dependencies.h"
-#include "sheet/workbook/recalc_entry.h"
 
 namespace zorv::sheet {
 
@@ -27,7 +26,8 @@ inline constexpr std::uint32_t kMaxRecalcDepth = 8;
 
 // Brings formula results up to date after changes (changed_cells and
 // full_recalc_requested are consumed); increments recalc_counter and sets
-// modified. Called once after every applied edit step, undo and redo.
+// modified. Installed as the recalculation every applied edit step, undo and
+// redo ends with (workbook/recalc_entry.h).
 void workbook_recalculate(Workbook& workbook);
 
 // Full recalculation of every formula cell with a rebuild of the dependency

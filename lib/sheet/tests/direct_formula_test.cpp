@@ -11,7 +11,7 @@
 #include "sheet/formula/formula.h"
 #include "sheet/formula/parser.h"
 #include "sheet/functions/evaluator.h"
-#include "sheet/recalc/direct_formula.h"
+#include "sheet/workbook/direct_formula.h"
 #include "sheet/recalc/eval_cell.h"
 #include "sheet/workbook/dependencies.h"
 #include "sheet/workbook/eval_source_impl.h"

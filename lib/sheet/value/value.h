@@ -184,10 +184,16 @@ std::optional<double> parse_decimal_number(std::string_view text);
 
 // Diagnostic text: Empty, Number(1.5), Text("a"), Bool(true), Error(Na),
 // Array(Matrix { rows: 1, cols: 2, data: [...] }), Lambda(Lambda { ... }).
-// Defined in formula/debug_text.cpp, beside the formula tree a lambda prints.
+// A lambda's body prints as the installed printer gives it.
 std::string value_debug(const Value& value);
 std::ostream& operator<<(std::ostream& out, const Value& value);
 std::ostream& operator<<(std::ostream& out, CellError error);
+
+// How value_debug prints a lambda's body. The formula layer, which owns the
+// tree, installs its printer while the program starts; without one the body
+// prints as "<no formula printer linked>".
+using LambdaBodyPrinter = std::string (*)(const FormulaExpr& body);
+void install_lambda_body_printer(LambdaBodyPrinter printer);
 
 template <typename T>
 Value CellResult<T>::to_value() const {

@@ -47,7 +47,7 @@ Status workbook_edit(Workbook& workbook, UndoStep step, std::string_view label) 
     push_undo(workbook, std::move(inverse), label);
     workbook.redo.clear();
     ++workbook.edit_counter;
-    workbook_recalculate(workbook);
+    recalculate_after_edit(workbook);
     return {};
 }
 
@@ -63,7 +63,7 @@ bool apply_stored_entry(Workbook& workbook, std::vector<UndoEntry>& from, std::v
     from.pop_back();
     UndoStep inverse = apply_checked_step(workbook, std::move(entry.step));
     to.push_back(UndoEntry{std::move(inverse), std::move(entry.label)});
-    workbook_recalculate(workbook);
+    recalculate_after_edit(workbook);
     return true;
 }
 

@@ -2,7 +2,7 @@
 // full evaluator's for these node kinds: an empty cell reads as 0, operators
 // go through the shared scalar operator, and anything that is not a number
 // is handed back so the evaluator decides it.
-#include "sheet/recalc/direct_formula.h"
+#include "sheet/workbook/direct_formula.h"
 
 #include "sheet/formula/syntax_tree.h"
 #include "sheet/functions/array_ops.h"

@@ -10,9 +10,9 @@
 
 #include "base/threads.h"
 #include "sheet/formula/formula.h"
-#include "sheet/recalc/direct_formula.h"
 #include "sheet/value/ascii_text.h"
 #include "sheet/workbook/dependencies.h"
+#include "sheet/workbook/direct_formula.h"
 #include "sheet/workbook/eval_source_impl.h"
 #include "sheet/workbook/names.h"
 #include "sheet/workbook/workbook.h"

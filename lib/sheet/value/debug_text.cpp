@@ -1,6 +1,6 @@
-// The diagnostic text of a value (value_debug and operator<<, declared in
-// value/value.h). It is defined here, beside the formula tree, because the two
-// print each other: a lambda value prints its body, a literal node its value.
+// The diagnostic text of a value (value_debug and operator<<). A lambda's
+// body is a formula tree, which the formula layer above prints: it installs
+// its printer here, and a literal node of a tree prints through value_debug.
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -8,11 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/formula/syntax_tree.h"
 #include "sheet/value/value.h"
 
 namespace zorv::sheet {
 namespace {
+
+// Constant-initialised, so it is null (not garbage) for code that runs before
+// dynamic initialisation has reached the installer.
+constinit LambdaBodyPrinter body_printer = nullptr;
 
 void debug_double(std::string& out, double x) {
     if (std::isnan(x)) { out += "NaN"; return; }
@@ -52,7 +55,13 @@ void debug_lambda(std::string& out, const Lambda& l) {
         debug_string(out, l.params[i] ? *l.params[i] : std::string());
     }
     out += "], body: ";
-    out += l.body ? expr_debug(*l.body) : std::string("None");
+    if (!l.body) {
+        out += "None";
+    } else if (body_printer) {
+        out += body_printer(*l.body);
+    } else {
+        out += "<no formula printer linked>";
+    }
     out += ", captured: [";
     for (std::size_t i = 0; i < l.captured.size(); ++i) {
         if (i) out += ", ";
@@ -79,6 +88,8 @@ void debug_value(std::string& out, const Value& v) {
 }
 
 }  // namespace
+
+void install_lambda_body_printer(LambdaBodyPrinter printer) { body_printer = printer; }
 
 std::string value_debug(const Value& value) {
     std::string out;
