@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "sheet/addr/addr.h"
 #include "sheet/functions/eval_limits.h"
 #include "sheet/value/typed_number.h"
 #include "sheet/value/unicode.h"
@@ -165,8 +166,14 @@ void criteria_accumulate(CriteriaAccumulator& state, std::uint32_t row, std::uin
     if (state.mode == CriteriaMode::Count) return;
     Value addend = value;
     if (state.sum_source) {
-        addend = state.sum_source->cell_value(state.sum_sheet, state.sum_first_row + (row - state.first_row),
-                                              state.sum_first_col + (col - state.first_col));
+        // The summed cell sits at the same offset from the sum range's first
+        // cell; an offset that passes the grid's edge finds an empty cell.
+        const std::uint64_t sum_row = std::uint64_t{state.sum_first_row} + (row - state.first_row);
+        const std::uint64_t sum_col = std::uint64_t{state.sum_first_col} + (col - state.first_col);
+        addend = sum_row > kLastRow || sum_col > kLastCol
+                     ? Value{}
+                     : state.sum_source->cell_value(state.sum_sheet, static_cast<std::uint32_t>(sum_row),
+                                                    static_cast<std::uint32_t>(sum_col));
     }
     if (addend.is_number()) {
         state.sum += addend.as_number();

@@ -48,6 +48,7 @@ void TestSource::set_macro(std::string name, Macro macro) { macros_[std::move(na
 Value TestSource::cell_value(uint32_t sheet, uint32_t row, uint32_t col) const {
     if (sheet >= names_.size()) return Value::error(CellError::Ref);
     ++reads;
+    if (row > kLastRow || col > kLastCol) ++reads_past_grid;
     auto it = cells_.find({sheet, col, row});
     return it == cells_.end() ? Value{} : it->second;
 }

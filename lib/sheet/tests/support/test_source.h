@@ -36,6 +36,8 @@ public:
 
     // How many cells cell_value and for_each_cell have reported.
     mutable std::uint64_t reads = 0;
+    // How many cell_value calls asked for a position outside the grid.
+    mutable std::uint64_t reads_past_grid = 0;
 
     Value cell_value(uint32_t sheet, uint32_t row, uint32_t col) const override;
     std::optional<uint32_t> sheet_index(std::string_view name) const override;
