@@ -44,6 +44,15 @@ double round_digits(double x, bool has_digits, int digits, RoundMode mode) {
     const double factor = has_digits ? std::pow(10.0, digits) : 1.0;
     const double y = x * factor;
     if (std::isnan(y)) return y;
+    // More decimals than a double holds: the number is already rounded
+    // (ROUND(1, 400) is 1, not an overflow).
+    if (std::isfinite(x) && !std::isfinite(y)) return x;
+    // A position beyond the largest double: every number rounds to 0, and
+    // rounding away from zero overflows.
+    if (factor == 0) {
+        if (mode == RoundMode::Up && x != 0) return std::numeric_limits<double>::infinity();
+        return 0;
+    }
     double t = std::trunc(y);
     const double frac = std::fabs(y - t);
     bool step = false;

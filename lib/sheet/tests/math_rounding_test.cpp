@@ -31,7 +31,12 @@ TEST(MathRounding, RoundFamily) {
                           {"=ROUND(2.5,)", "3"},
                           {"=ROUND(2.5)", "3"},
                           {"=ROUND(2.567,1.9)", "2.6"},     // digits truncated toward zero
-                          {"=ROUND(1,1E300)", "#NUM!"},     // the factor overflows
+                          {"=ROUND(1,1E300)", "1"},         // more decimals than a double holds
+                          {"=ROUND(1E300,20)", "1e+300"},
+                          {"=ROUND(123,-400)", "0"},
+                          {"=ROUNDDOWN(123,-400)", "0"},
+                          {"=ROUNDUP(123,-400)", "#NUM!"},  // 1E400 does not fit a double
+                          {"=ROUNDUP(0,-400)", "0"},
                           {"=ROUND(\"2.5\",0)", "3"},
                           {"=ROUND(\"x\",0)", "#VALUE!"},
                           {"=ROUND(1/0,1/0)", "#DIV/0!"},
