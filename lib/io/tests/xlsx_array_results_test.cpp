@@ -110,7 +110,7 @@ TEST(XlsxArrayResults, LegacyArraysAndFunctionsNotBuiltShowWhatLibreOfficeCached
     // New formulas compute from the kept results; one typed here that needs a
     // function not built yet shows #CALC!.
     ASSERT_TRUE(sheet::enter_cell_input(workbook, 0, 0, 10, "=G3+G1+H2").ok());
-    ASSERT_TRUE(sheet::enter_cell_input(workbook, 0, 1, 10, "=ROUND(2.5,0)").ok());
+    ASSERT_TRUE(sheet::enter_cell_input(workbook, 0, 1, 10, "=BESSELJ(2.5,0)").ok());
     EXPECT_DOUBLE_EQ(value_at(workbook, "K1").as_number(), 4.03);
     EXPECT_EQ(value_at(workbook, "K2"), Value::error(sheet::CellError::Calc));
     expect_values(workbook, libreoffice_values());

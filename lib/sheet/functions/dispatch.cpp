@@ -10,6 +10,7 @@
 #include "sheet/functions/conditional_aggregates.h"
 #include "sheet/functions/info.h"
 #include "sheet/functions/logical.h"
+#include "sheet/functions/math_rounding.h"
 
 namespace zorv::sheet {
 namespace {
@@ -38,10 +39,11 @@ FnResult not_built() {
 FnResult inline_case(EvalContext& ctx, FunctionId id, ArgList args) {
     if (id <= 10) return aggregate_function(ctx, id, args);
     if (id <= 20) return logical_function(ctx, id, args);
+    if (id <= 39 || id == kEcmaCeiling) return math_rounding_function(ctx, id, args);
     if (in(id, 40, 45)) return conditional_aggregate_function(ctx, id, args);
     if (in(id, 77, 82)) return info_core_function(ctx, id, args);
-    // Mathematics, conditional aggregates, lookups, text, dates, finance and
-    // SUBTOTAL (ids 21-76, 83-103, 469) are later families.
+    // Lookups, text, dates, finance and SUBTOTAL (ids 46-76, 83-103) are
+    // later families.
     return not_built();
 }
 
@@ -76,7 +78,7 @@ std::uint64_t function_not_built_count() { return t_not_built_count; }
 bool function_is_built(FunctionId id) {
     // The cases of inline_case that compute, and the binding forms that the
     // call evaluator handles before any dispatch.
-    return id <= 20 || in(id, 40, 45) || in(id, 77, 82) || in(id, 336, 347) || id == fn::Let || id == fn::Lambda ||
+    return id <= 45 || id == kEcmaCeiling || in(id, 77, 82) || in(id, 336, 347) || id == fn::Let || id == fn::Lambda ||
            id >= kFunctionCount;
 }
 

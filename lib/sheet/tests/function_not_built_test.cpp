@@ -51,9 +51,9 @@ TEST(FunctionNotBuilt, BuiltAndNotBuiltFunctions) {
         bool calls_not_built;
     };
     const Case cases[] = {
-        {"=SUM(1,2)+IF(TRUE,1,2)", false}, {"=1+ROUND(1.5,0)", true},   {"=-(VLOOKUP(1,A1:B2,2))", true},
+        {"=SUM(1,2)+IF(TRUE,1,2)", false}, {"=1+BESSELJ(1.5,0)", true},   {"=-(VLOOKUP(1,A1:B2,2))", true},
         {"=SUM({1,2})&TEXT(1,\"0\")", true}, {"=LET(x,1,x+1)", false},     {"=FOO(1)", false},
-        {"=IFERROR(1,(ROUND(1,0)))%", true},
+        {"=IFERROR(1,(BESSELJ(1,0)))%", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(expr_calls_function_not_built(parse(c.formula)), c.calls_not_built) << c.formula;
@@ -63,8 +63,8 @@ TEST(FunctionNotBuilt, BuiltAndNotBuiltFunctions) {
 TEST(FunctionNotBuilt, LoadedResultsStayAndFeedTheirDependents) {
     Workbook workbook = workbook_new_default();
     put(workbook, "A1", "1");
-    put_loaded(workbook, "B1", "=ROUND(A1/3,2)", Value::number(0.33));
-    put_loaded(workbook, "B2", "=IFERROR(ROUND(A1,0),5)", Value::text("kept"));
+    put_loaded(workbook, "B1", "=BESSELJ(A1/3,2)", Value::number(0.33));
+    put_loaded(workbook, "B2", "=IFERROR(BESSELJ(A1,0),5)", Value::text("kept"));
     put_loaded(workbook, "B3", "=B1*100", Value::number(1));  // a dependent's stale cache is recomputed
     workbook_recalc(workbook);
     EXPECT_EQ(value_at(workbook, "B1").as_number(), 0.33);
@@ -78,8 +78,8 @@ TEST(FunctionNotBuilt, LoadedResultsStayAndFeedTheirDependents) {
     EXPECT_EQ(value_at(workbook, "B1").as_number(), 0.33);
 
     // Typed here, with no result to keep: #CALC!, and IFERROR does not turn it into 5.
-    put(workbook, "D1", "=ROUND(2.5,0)");
-    put(workbook, "D2", "=IFERROR(ROUND(2.5,0),5)");
+    put(workbook, "D1", "=BESSELJ(2.5,0)");
+    put(workbook, "D2", "=IFERROR(BESSELJ(2.5,0),5)");
     EXPECT_TRUE(is_calc(value_at(workbook, "D1")));
     EXPECT_TRUE(is_calc(value_at(workbook, "D2")));
     workbook_recalc(workbook);
@@ -91,7 +91,7 @@ TEST(FunctionNotBuilt, LoadedSpillStaysThroughFullRecalculation) {
     put(workbook, "D1", "3");
     put(workbook, "D2", "1");
     put(workbook, "D3", "2");
-    put_loaded(workbook, "B1", "=ROUND(D1:D3,0)", Value::number(3));
+    put_loaded(workbook, "B1", "=BESSELJ(D1:D3,0)", Value::number(3));
     put_spilled(workbook, "B2", Value::number(1));
     put_spilled(workbook, "B3", Value::number(2));
     spill_map_insert(workbook, at("B1"), SpillEntry{CellRange{0, 1, 2, 1}, false});

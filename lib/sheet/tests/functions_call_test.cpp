@@ -79,7 +79,7 @@ TEST(FunctionCall, DispatchChainAndArgumentCounts) {
                           {"=NOT()", "#VALUE!"},
                           {"=IF()", "#VALUE!"},
                           {"=IF(TRUE,1,1/0)", "1"},
-                          {"=ABS(1)", "#CALC!"},         // families not built yet fail clearly
+                          {"=BESSELJ(1,0)", "#CALC!"},       // families not built yet fail clearly
                           {"=SINH(1)", "#CALC!"},
                           {"=TO_PURE_NUMBER(1)", "#CALC!"},
                       });
