@@ -198,4 +198,17 @@ TEST(BandShift, FilledDownFormulasStayShared) {
 }
 
 }  // namespace
+TEST(BandShift, OffsetsFollowShiftedRowHeights) {
+    Workbook workbook = sample();
+    Axis& heights = workbook.sheets[0].row_heights;
+    axis_set_size(heights, 2, 50.0f);
+    const float d = heights.default_size;
+    ASSERT_EQ(axis_offset(heights, 4, d), 3 * d + 50.0f);  // builds the cached layout
+    ASSERT_TRUE(workbook_edit(workbook, UndoStep(InsertRows{0, 0, 2}), "undo.insert").ok());
+    // The tall row moved from 2 to 4: row 4 starts after four default rows.
+    EXPECT_EQ(axis_size(workbook.sheets[0].row_heights, 4), 50.0f);
+    EXPECT_EQ(axis_offset(workbook.sheets[0].row_heights, 4, d), 4 * d);
+    EXPECT_EQ(axis_offset(workbook.sheets[0].row_heights, 5, d), 4 * d + 50.0f);
+}
+
 }  // namespace zorv::sheet

@@ -161,7 +161,9 @@ ShiftResult shift_band(Workbook& workbook, uint32_t sheet_index, const BandShift
     Sheet& sheet = workbook.sheets[sheet_index];
     move_cells(sheet, shift, result.removed);
     Axis& axis = shift.axis == ShiftAxis::Rows ? sheet.row_heights : sheet.col_widths;
-    shift_index_map(axis.sizes, shift);
+    std::map<uint32_t, float> sizes = std::move(axis.sizes);
+    shift_index_map(sizes, shift);
+    axis_set_sizes(axis, std::move(sizes));  // through the setter: offsets cached before the shift are stale
     shift_index_map(shift.axis == ShiftAxis::Rows ? sheet.row_outline : sheet.col_outline, shift);
     shift_structures(sheet, shift);
     // Positions in the recalculation's bookkeeping are stale now: rebuild it all.
