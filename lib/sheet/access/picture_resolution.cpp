@@ -4,16 +4,11 @@
 
 #include <algorithm>
 
+#include "base/byte_order.h"
+
 namespace zorv::sheet {
 
 namespace {
-
-std::uint32_t be16(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t{b[at]} << 8 | b[at + 1];
-}
-std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
-    return be16(b, at) << 16 | be16(b, at + 2);
-}
 
 std::optional<PictureDpi> checked(double horizontal, double vertical) {
     if (!(horizontal >= 1) || !(vertical >= 1)) return std::nullopt;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/byte_order.h"
+
 namespace zorv::sheet {
 
 namespace {
@@ -18,11 +20,6 @@ bool starts_with(Bytes bytes, std::size_t at, std::string_view magic) {
     return bytes.size() >= at + magic.size() && std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
 }
 
-std::uint32_t be16(Bytes b, std::size_t at) { return (std::uint32_t{b[at]} << 8) | b[at + 1]; }
-std::uint32_t be32(Bytes b, std::size_t at) { return (be16(b, at) << 16) | be16(b, at + 2); }
-std::uint32_t le16(Bytes b, std::size_t at) { return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8); }
-std::uint32_t le24(Bytes b, std::size_t at) { return le16(b, at) | (std::uint32_t{b[at + 2]} << 16); }
-std::uint32_t le32(Bytes b, std::size_t at) { return le16(b, at) | (le16(b, at + 2) << 16); }
 
 std::optional<PixelSize> sized(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return std::nullopt;
